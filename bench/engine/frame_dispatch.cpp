@@ -1,0 +1,1 @@
+// Benchmark placeholder; filled in by its area.

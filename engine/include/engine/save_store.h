@@ -1,0 +1,97 @@
+// The saved progress: integers and floats by key, kept in memory and persisted
+// to one file in the background so that no frame ever waits for the disk.
+//
+// Scripts write some keys every frame or physics step ("Time", "BusSpeed", the
+// joystick axes), so a write of a key that already exists is just a lookup and a
+// store into memory. The file is written by a thread of the store's own: the
+// main thread only hands it a copy of the values, and only when something
+// changed, at most every kFlushInterval seconds, on scene switches and on quit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace sk {
+
+class SaveStore {
+public:
+    // The values the store holds, as they go to and come from the file.
+    struct IntEntry {
+        std::string key;
+        int value = 0;
+    };
+    struct FloatEntry {
+        std::string key;
+        float value = 0.0f;
+    };
+    struct Contents {
+        std::vector<IntEntry> ints;
+        std::vector<FloatEntry> floats;
+    };
+
+    // Loads the file at `path` (a missing file is a fresh install; a broken one is
+    // set aside with an error in the log). An empty path keeps everything in
+    // memory and never touches the disk.
+    explicit SaveStore(std::string path);
+    ~SaveStore();  // persists what is still unsaved and waits for the file
+    SaveStore(const SaveStore&) = delete;
+    SaveStore& operator=(const SaveStore&) = delete;
+
+    int getInt(std::string_view key, int defaultValue = 0) const;
+    void setInt(std::string_view key, int value);
+    float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+    void setFloat(std::string_view key, float value);
+
+    // Every frame, with the unscaled clock: when something changed and at least
+    // kFlushInterval has passed since the last hand-over, gives the writer thread
+    // a copy of the values.
+    void tick(double unscaledNow);
+    // Hands the writer a copy now if anything changed. Never waits for the disk:
+    // if the writer is in the middle of taking the previous copy, the next tick
+    // tries again.
+    void flush();
+    // On quit: hands over what is unsaved and waits until it is on disk (or the
+    // write has failed and been logged).
+    void flushAndWait();
+
+    const std::string& path() const { return path_; }
+    // $XDG_DATA_HOME/skarrowdelve/save.json, else $HOME/.local/share/skarrowdelve/save.json.
+    static std::string defaultPath();
+
+    static constexpr double kFlushInterval = 2.0;
+
+private:
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    // Key -> position in contents_; looked up with a string_view, so a write of
+    // an existing key never builds a std::string.
+    using KeyIndex = std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>>;
+
+    struct Writer;
+
+    void adopt(Contents loaded);
+    bool handOver(bool mayWait);
+    void takeWriterFailure();
+
+    std::string path_;
+    Contents contents_;
+    KeyIndex intIndex_;
+    KeyIndex floatIndex_;
+    bool dirty_ = false;
+    bool retry_ = false;  // a hand-over found the writer busy; try again next tick
+    bool clockStarted_ = false;
+    double lastTick_ = 0.0;
+    double lastHandOver_ = 0.0;
+    std::unique_ptr<Writer> writer_;  // absent for an in-memory store
+};
+
+}  // namespace sk
