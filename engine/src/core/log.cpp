@@ -14,7 +14,7 @@ Log& Log::get() {
 }
 
 void Log::write(LogLevel level, std::string_view line) {
-    std::string_view prefix;
+    std::string_view prefix = "";
     if (level == LogLevel::Warning) prefix = "warning: ";
     if (level == LogLevel::Error) prefix = "error: ";
     std::lock_guard<std::mutex> lock(mutex_);

@@ -18,7 +18,7 @@ using Json = nlohmann::json;
 constexpr std::string_view kFormatName = "skarrowdelve-save";
 constexpr int kVersion = 1;
 
-std::string quoted(std::string_view s) {
+std::string jsonString(std::string_view s) {
     // Keys come from the game's own literals; should one ever hold bytes that are
     // not UTF-8 they are replaced rather than stopping the save.
     return Json(std::string(s)).dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -132,8 +132,8 @@ std::string describe(const Json& v) {
     if (v.is_string()) {
         const auto& s = v.get_ref<const std::string&>();
         constexpr size_t kShown = 40;
-        if (s.size() > kShown) return "a string " + quoted(s.substr(0, kShown)) + "...";
-        return "the string " + quoted(s);
+        if (s.size() > kShown) return "a string " + jsonString(s.substr(0, kShown)) + "...";
+        return "the string " + jsonString(s);
     }
     return v.dump();
 }
@@ -144,14 +144,14 @@ std::string formatSaveText(const SaveStore::Contents& contents) {
     std::string out;
     out.reserve(64 + 32 * (contents.ints.size() + contents.floats.size()));
     out += "{\n  \"format\": ";
-    out += quoted(kFormatName);
+    out += jsonString(kFormatName);
     out += ",\n  \"version\": ";
     out += std::to_string(kVersion);
     out += ",\n  \"ints\": {";
     const char* sep = "\n    ";
     for (const auto* e : sortedByKey(contents.ints)) {
         out += sep;
-        out += quoted(e->key);
+        out += jsonString(e->key);
         out += ": ";
         out += std::to_string(e->value);
         sep = ",\n    ";
@@ -161,7 +161,7 @@ std::string formatSaveText(const SaveStore::Contents& contents) {
     sep = "\n    ";
     for (const auto* e : sortedByKey(contents.floats)) {
         out += sep;
-        out += quoted(e->key);
+        out += jsonString(e->key);
         out += ": ";
         appendFloat(out, e->value);
         sep = ",\n    ";
@@ -219,7 +219,7 @@ bool parseSaveText(std::string_view text, SaveStore::Contents& out, std::string&
         for (auto it = ints->begin(); it != ints->end(); ++it) {
             int value = 0;
             if (!toInt(it.value(), value)) {
-                problem = "\"ints\"." + quoted(it.key()) + " is " + describe(it.value()) +
+                problem = "\"ints\"." + jsonString(it.key()) + " is " + describe(it.value()) +
                           ", not a 32-bit integer";
                 return false;
             }
@@ -235,7 +235,7 @@ bool parseSaveText(std::string_view text, SaveStore::Contents& out, std::string&
         for (auto it = floats->begin(); it != floats->end(); ++it) {
             float value = 0.0f;
             if (!toFloat(it.value(), value)) {
-                problem = "\"floats\"." + quoted(it.key()) + " is " + describe(it.value()) +
+                problem = "\"floats\"." + jsonString(it.key()) + " is " + describe(it.value()) +
                           ", not a float";
                 return false;
             }

@@ -1,0 +1,81 @@
+// Command-line parsing: every value is checked; a bad one is an error, never a guess.
+#include "options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace skapp {
+
+namespace {
+bool parseFloat(const std::string& s, float& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e && std::isfinite(out);
+}
+template <class T>
+bool parseInt(const std::string& s, T& out) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    auto r = std::from_chars(b, e, out);
+    return r.ec == std::errc() && r.ptr == e;
+}
+}  // namespace
+
+std::string usage() {
+    return "usage: skarrowdelve [options]\n"
+           "  --headless           run without a window, at fixed 1/60 s frames, as fast as possible\n"
+           "  --scene NAME         start in scene NAME (default: the first scene of the build list)\n"
+           "  --seconds S          headless: stop after S seconds of game frames\n"
+           "  --save FILE          keep the saved progress in FILE (default: the user's data directory)\n"
+           "  --seed N             seed of the random source (default 1)\n"
+           "  --bot NAME           let a scripted player play (headless)\n"
+           "  --content DIR        read scenes and assets from DIR\n"
+           "  --fullscreen         open the window full screen\n"
+           "  --screenshot FILE    write a PNG of frame N (see --frames) and exit\n"
+           "  --frames N           the frame for --screenshot\n"
+           "  --help               show this text\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    auto fail = [](std::string why) { return ParseResult{std::nullopt, std::move(why)}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
+        } else if (a == "--seconds") {
+            if (!value(v) || !parseFloat(v, o.seconds) || o.seconds < 0)
+                return fail("--seconds needs a number of seconds, 0 or more");
+        } else if (a == "--save") {
+            if (!value(o.savePath) || o.savePath.empty()) return fail("--save needs a file");
+        } else if (a == "--seed") {
+            if (!value(v) || !parseInt(v, o.seed)) return fail("--seed needs a whole number from 0 to 4294967295");
+        } else if (a == "--bot") {
+            if (!value(o.bot) || o.bot.empty()) return fail("--bot needs a bot name");
+        } else if (a == "--content") {
+            if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a directory");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file");
+        } else if (a == "--frames") {
+            if (!value(v) || !parseInt(v, o.frames) || o.frames < 1) return fail("--frames needs a frame number, 1 or more");
+        } else {
+            return fail("unknown option '" + a + "'");
+        }
+    }
+    return ParseResult{o, {}};
+}
+
+}  // namespace skapp

@@ -1,0 +1,32 @@
+// Command-line options of the game executable.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace skapp {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool fullscreen = false;
+    std::string scene;       // empty: the first scene of the build list
+    float seconds = -1;      // headless: how long to run (game frames of 1/60 s); < 0: until quit
+    std::string savePath;    // empty: the user's data directory
+    uint32_t seed = 1;
+    std::string bot;         // a scripted player by name
+    std::string screenshot;  // window: write a PNG of frame `frames` and exit
+    int frames = -1;
+    std::string contentDir;  // empty: the built-in content directory
+};
+
+struct ParseResult {
+    std::optional<Options> options;  // empty on error
+    std::string error;               // what was wrong, for the usage message
+};
+
+ParseResult parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+}  // namespace skapp

@@ -1,0 +1,132 @@
+// Transforms, hierarchy, finds and copies.
+#include <gtest/gtest.h>
+
+#include "recorder.h"
+#include "test_world.h"
+
+using namespace sk;
+using sktest::addRecorder;
+using sktest::calls;
+
+namespace {
+
+void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST(Transforms, EulerConventionAndReadBack) {
+    struct Case {
+        Vec3 euler;
+        Vec3 dir;       // rotated vector
+        Vec3 expected;  // where it ends
+    };
+    const Case cases[] = {
+        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // positive yaw turns +Z towards +X
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},    // positive roll turns +X towards +Y
+        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // positive pitch turns +Z down
+        {{0, -90, 0}, {0, 0, 1}, {-1, 0, 0}},
+    };
+    for (const auto& c : cases) expectNear(quatFromEuler(c.euler) * c.dir, c.expected);
+
+    // Z first, then X, then Y: a roll of 90 and then a yaw of 90 sends +X to +Y
+    // (the roll) and keeps it there (the yaw turns about Y).
+    expectNear(quatFromEuler({0, 90, 90}) * Vec3(1, 0, 0), {0, 1, 0});
+    // Read back in [0, 360).
+    const Vec3 angles[] = {{10, 20, 30}, {350, 200, 5}, {0, 359, 0}, {45, 0, 300}};
+    for (const auto& a : angles) expectNear(eulerFromQuat(quatFromEuler(a)), a, 1e-2f);
+    expectNear(eulerFromQuat(quatFromEuler({-10, -90, 0})), {350, 270, 0}, 1e-2f);
+}
+
+TEST(Transforms, WorldPoseThroughParentsAndDetachKeepsIt) {
+    sktest::TestWorld w;
+    Engine& e = w.engine();
+    SceneObject& parent = e.createObject("parent");
+    parent.transform().setPosition({10, 0, 0});
+    parent.transform().setEulerAngles({0, 90, 0});
+    parent.transform().setLocalScale({2, 2, 2});
+    SceneObject& child = e.createObject("child", &parent);
+    child.transform().setLocalPosition({0, 0, 1});
+    expectNear(child.transform().position(), {12, 0, 0});
+    expectNear(child.transform().forward(), {1, 0, 0});
+
+    child.detach();
+    EXPECT_EQ(child.parent(), nullptr);
+    expectNear(child.transform().position(), {12, 0, 0});
+    expectNear(child.transform().eulerAngles(), {0, 90, 0}, 1e-2f);
+    expectNear(child.transform().localScale(), {2, 2, 2});
+
+    child.setParent(&parent, true);
+    expectNear(child.transform().localPosition(), {0, 0, 1});
+    child.transform().setPosition({0, 5, 0});
+    expectNear(child.transform().position(), {0, 5, 0});
+}
+
+TEST(Objects, ChildrenIncludeInactiveFindsSkipThemAndFollowSceneOrder) {
+    sktest::TestWorld w;
+    Engine& e = w.engine();
+    SceneObject& a = e.createObject("A");
+    SceneObject& hidden = e.createObject("Panel", &a);
+    hidden.setActive(false);
+    SceneObject& deep = e.createObject("Button", &hidden);
+    deep.setTag("Player");
+    SceneObject& b = e.createObject("B");
+    b.setTag("Player");
+    SceneObject& b1 = e.createObject("Panel", &b);
+
+    EXPECT_EQ(&a.child(0), &hidden);
+    EXPECT_EQ(a.findChild("Panel/Button"), &deep);
+    EXPECT_THROW(a.child(1), MissingReference);
+    EXPECT_EQ(e.find("Panel"), &b1) << "inactive objects are not found";
+    EXPECT_EQ(e.find("B/Panel"), &b1);
+    EXPECT_EQ(e.findWithTag("Player"), &b);
+    hidden.setActive(true);
+    EXPECT_EQ(e.find("Panel"), &hidden) << "scene order: depth-first, parents before children";
+    EXPECT_EQ(e.findAllWithTag("Player"), (std::vector<SceneObject*>{&deep, &b}));
+    addRecorder(b1, "x");
+    addRecorder(deep, "y");
+    auto all = e.findAllOfType<sktest::Recorder>();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->label, "y");
+}
+
+class Holder : public Behaviour {
+    SK_TYPE(Holder, Behaviour)
+public:
+    ObjectRef inside;
+    ObjectRef outside;
+    Ref<sktest::Recorder> rec;
+    static void describe(TypeBuilder<Holder>& t) {
+        t.field("inside", &Holder::inside);
+        t.field("outside", &Holder::outside);
+        t.field("rec", &Holder::rec);
+    }
+};
+
+TEST(Objects, CopiesRemapReferencesIntoTheCopyAndRunHooksOnceBuilt) {
+    sktest::TestWorld w;
+    Engine& e = w.engine();
+    calls().clear();
+    SceneObject& other = e.createObject("other");
+    SceneObject& orig = e.createObject("orig");
+    SceneObject& part = e.createObject("part", &orig);
+    auto& rec = addRecorder(part, "part");
+    auto& h = orig.add<Holder>();
+    h.inside = part.ref();
+    h.outside = other.ref();
+    h.rec = Ref<sktest::Recorder>(rec);
+    calls().clear();
+
+    SceneObject& copy = e.copyObject(orig, Vec3(5, 0, 0), identityQuat());
+    EXPECT_EQ(calls(), (std::vector<std::string>{"part:create", "part:enable"}));
+    Holder* hc = copy.get<Holder>();
+    ASSERT_NE(hc, nullptr);
+    EXPECT_EQ(hc->inside.get(), copy.findChild("part"));
+    EXPECT_EQ(hc->outside.get(), &other) << "references out of the copied tree stay";
+    EXPECT_EQ(hc->rec.get(), copy.findChild("part")->get<sktest::Recorder>());
+    EXPECT_NE(hc->rec.get(), &rec);
+    EXPECT_FLOAT_EQ(copy.transform().position().x, 5);
+}
+
+}  // namespace
