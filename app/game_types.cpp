@@ -1,6 +1,7 @@
 #include "game_types.h"
 
 #include "engine/registry.h"
+#include "play/register.h"
 
 namespace skapp {
 
@@ -9,6 +10,7 @@ void registerGameTypes() {
     if (done) return;
     done = true;
     sk::registerEngineTypes();
+    play::registerPlayTypes();
 }
 
 }  // namespace skapp

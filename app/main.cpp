@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_service.h"
 #include "bots/player.h"
 #include "engine/engine.h"
 #include "engine/save_store.h"
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
     config.seed = opt.seed;
     config.recordUrls = opt.headless;
     sk::Engine engine(config);
+    if (opt.adsSettings.empty())
+        ads::AdService::get().attach(engine);
+    else
+        ads::AdService::get().attach(engine, opt.adsSettings);
 
     const std::string buildList = config.contentDir + "/build.json";
     if (!engine.scenes().loadBuildList(buildList)) {

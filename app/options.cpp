@@ -31,6 +31,7 @@ std::string usage() {
            "  --seed N             seed of the random source (default 1)\n"
            "  --bot NAME           let a scripted player play (headless)\n"
            "  --content DIR        read scenes and assets from DIR\n"
+           "  --ads FILE           read the offline advert settings from FILE\n"
            "  --fullscreen         open the window full screen\n"
            "  --screenshot FILE    write a PNG of frame N (see --frames) and exit\n"
            "  --frames N           the frame for --screenshot\n"
@@ -67,6 +68,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.bot) || o.bot.empty()) return fail("--bot needs a bot name");
         } else if (a == "--content") {
             if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a directory");
+        } else if (a == "--ads") {
+            if (!value(o.adsSettings) || o.adsSettings.empty()) return fail("--ads needs a file");
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file");
         } else if (a == "--frames") {

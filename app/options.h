@@ -19,6 +19,7 @@ struct Options {
     std::string screenshot;  // window: write a PNG of frame `frames` and exit
     int frames = -1;
     std::string contentDir;  // empty: the built-in content directory
+    std::string adsSettings; // empty: the advert settings in the user's config directory
 };
 
 struct ParseResult {

@@ -3,17 +3,40 @@
 
 #include <map>
 
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_pointer.h"
+#include "engine/ui/ui_rect.h"
+
 namespace sktools {
 
 using namespace sk;
 
 bool Player::isShown(std::string_view control) const { return engine_.find(control) != nullptr; }
 
+// A control on the canvas is pressed where a person would touch it, its centre,
+// through the pointer router: whatever covers it (an advert, a panel) takes the
+// touch instead, as it would from a finger. Objects without a rectangle get
+// the event directly.
 bool Player::send(std::string_view control, UiEvent::Kind kind, Vec2 at) {
     SceneObject* o = engine_.find(control);
     if (!o) {
         log().printError("bot: '", control, "' is not on screen");
         return false;
+    }
+    UiPointer& pointer = engine_.ui().pointer();
+    if (UiRect* rect = o->get<UiRect>()) {
+        Vec2 p = kind == UiEvent::PointerDrag || at != Vec2(0) ? at : rect->center();
+        switch (kind) {
+            case UiEvent::Click:
+                pointer.pointerDown(kTapPointer, p);
+                pointer.pointerUp(kTapPointer, p);
+                break;
+            case UiEvent::PointerDown: pointer.pointerDown(pointerFor(control), p); break;
+            case UiEvent::PointerDrag: pointer.pointerMove(pointerFor(control), p); break;
+            case UiEvent::PointerUp: pointer.pointerUp(pointerFor(control), p); break;
+            default: break;
+        }
+        return true;
     }
     UiEvent e;
     e.kind = kind;
@@ -26,6 +49,13 @@ bool Player::send(std::string_view control, UiEvent::Kind kind, Vec2 at) {
     }
     if (!receivers) log().printError("bot: '", control, "' takes no pointer events");
     return receivers > 0;
+}
+
+int Player::pointerFor(std::string_view control) {
+    for (size_t i = 0; i < held_.size(); ++i)
+        if (held_[i] == control) return kFirstHoldPointer + static_cast<int>(i);
+    held_.emplace_back(control);
+    return kFirstHoldPointer + static_cast<int>(held_.size() - 1);
 }
 
 bool Player::press(std::string_view control) { return send(control, UiEvent::Click, Vec2(0)); }
@@ -113,8 +143,22 @@ std::vector<std::string> botNames() {
 namespace {
 // Presses nothing: the scene runs on its own.
 PlayerTask idle(Player& p) { co_await p.waitFrames(1); }
+
+// Starts a level, lets its clock run out, and goes home from the failure screen.
+PlayerTask letTheClockRunOut(Player& p) {
+    co_await p.waitUntil([&] { return p.isShown("Canvas/ObjectiveDialog/OkButton"); }, 10);
+    co_await p.waitRealSeconds(0.5f);
+    p.press("Canvas/ObjectiveDialog/OkButton");
+    co_await p.waitUntil([&] { return p.isShown("Canvas/LevelFail/Home"); }, 900);
+    co_await p.waitRealSeconds(1);
+    p.press("Canvas/LevelFail/Home");
+    co_await p.waitRealSeconds(1);
+}
 }  // namespace
 
-void registerStandardBots() { registerBot("idle", &idle); }
+void registerStandardBots() {
+    registerBot("idle", &idle);
+    registerBot("timeout", &letTheClockRunOut);
+}
 
 }  // namespace sktools

@@ -72,7 +72,9 @@ public:
 
     // Controls by path ("Canvas/Pause/Resume") or name, among objects shown
     // (active in the hierarchy). Each returns false and logs if the control is
-    // not shown or takes no pointer events.
+    // not shown. A press is a tap at the control's centre; hold / drag /
+    // release keep one pointer per control, so several can be held at once.
+    // `at` (reference pixels) overrides the centre.
     bool press(std::string_view control);
     bool hold(std::string_view control, sk::Vec2 at = sk::Vec2(0));
     bool drag(std::string_view control, sk::Vec2 to);
@@ -91,7 +93,11 @@ public:
 
 private:
     bool send(std::string_view control, sk::UiEvent::Kind kind, sk::Vec2 at);
+    int pointerFor(std::string_view control);  // one pointer per held control
+    static constexpr int kTapPointer = 90;
+    static constexpr int kFirstHoldPointer = 91;
     sk::Engine& engine_;
+    std::vector<std::string> held_;
     bool timedOut_ = false;
 };
 

@@ -44,6 +44,8 @@ public:
 class FrameListener {
 public:
     virtual ~FrameListener() = default;
+    // The engine is being destroyed; it must not be touched after this returns.
+    virtual void engineDestroyed() {}
     virtual void beginFrame() {}   // before the physics steps (advert callbacks run here)
     virtual void endFrame() {}     // after the after-frame hooks (draw)
 };
@@ -80,6 +82,8 @@ public:
     Random& random() { return *random_; }
     SaveStore& store() { return *store_; }
     SceneManager& scenes() { return *scenes_; }
+    // The UI layer: canvas size, pointer routing, the audio backend. It outlives the scene.
+    UiLayer& ui() { return *ui_; }
     Log& log() { return Log::get(); }
     const EngineConfig& config() const { return config_; }
 
@@ -96,6 +100,9 @@ public:
     // them, so that no hook runs before the tree is complete.
     SceneObject& createDetached(std::string name);
     void attach(SceneObject& detachedRoot, SceneObject* parent = nullptr);
+    // Attaches several trees as roots, in order, and only then activates them,
+    // so that creation hooks in the first tree already find the last one.
+    void attachAll(const std::vector<SceneObject*>& detachedRoots);
     // Copies an object with its components and children. References that point
     // into the copied tree are remapped to the copy. The copy is created inactive
     // in its parent, takes the original's active flag, and then activates.
@@ -112,10 +119,19 @@ public:
     // Finds among objects active in the hierarchy, in scene order.
     SceneObject* find(std::string_view name) const;  // also "a/b/c" paths from a root
     SceneObject* findWithTag(std::string_view tag) const;
+    // As find / findWithTag, raising MissingReference when nothing matches, for
+    // scripts whose step ends at a missing named object.
+    SceneObject& require(std::string_view name) const;
+    SceneObject& requireWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
     template <class T>
     T* findOfType() const {
         return static_cast<T*>(findByType(typeOf<T>()));
+    }
+    template <class T>
+    T& requireOfType() const {
+        if (T* t = findOfType<T>()) return *t;
+        throw MissingReference(std::string("no ") + T::kTypeName + " in the scene");
     }
     template <class T>
     std::vector<T*> findAllOfType() const {
@@ -203,9 +219,11 @@ private:
 
     // lifecycle plumbing used by SceneObject / Component
     bool isRootLive(const SceneObject& root) const;
+    void markActiveTree(SceneObject& o, bool parentActive);
+    void runActivationHooks(SceneObject& o);
     void activateComponent(Component& c);
     void deactivateComponent(Component& c);
-    void freeObject(SceneObject* o);
+    void freeObjects(const std::vector<SceneObject*>& objs);
     void freeComponent(Component* c);
     void dropOwnedWork(const Behaviour& b);
     void compactSchedules();
@@ -227,6 +245,7 @@ private:
     std::unique_ptr<Random> random_;
     std::unique_ptr<SaveStore> store_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<UiLayer> ui_;
     std::unique_ptr<PhysicsBackend> physics_;
     std::vector<FrameListener*> frameListeners_;
 

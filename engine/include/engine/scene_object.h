@@ -164,6 +164,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyed_ = false;
+    bool freeing_ = false;    // being freed at the end of the phase
+    bool attaching_ = false;  // being moved onto the scene by attachAll
     uint64_t activeSincePhase_ = 0;  // phase in which it last became active in the hierarchy
     Transform transform_{*this};
     SceneObject* parent_ = nullptr;

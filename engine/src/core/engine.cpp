@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
+#include "engine/ui/ui_layer.h"
 
 namespace sk {
 
@@ -49,6 +50,7 @@ Engine::Engine(EngineConfig config)
       random_(std::make_unique<Random>(config_.seed)),
       store_(std::make_unique<SaveStore>(config_.savePath)),
       scenes_(std::make_unique<SceneManager>(*this)),
+      ui_(std::make_unique<UiLayer>(*this)),
       dispatch_(std::make_unique<Dispatch>()) {
     if (config_.contentDir.empty()) config_.contentDir = SK_DEFAULT_CONTENT_DIR;
     calls_.reserve(64);
@@ -60,6 +62,9 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
+    for (size_t i = frameListeners_.size(); i-- > 0;)
+        if (i < frameListeners_.size()) frameListeners_[i]->engineDestroyed();
+    frameListeners_.clear();
     clearScene();
     for (auto& d : detached_) d->markDestroyed();
     compactSchedules();
@@ -70,6 +75,7 @@ Engine::~Engine() {
     detached_.clear();
     physics_.reset();
     scenes_.reset();
+    ui_.reset();
     if (store_) store_->flushAndWait();
 }
 
@@ -126,7 +132,7 @@ void Engine::freeDestroyed() {
         for (Component* c : comps) freeComponent(c);
         auto objs = std::move(pendingFreeObjects_);
         pendingFreeObjects_.clear();
-        for (SceneObject* o : objs) freeObject(o);
+        freeObjects(objs);
         --phaseDepth_;
     }
 }
@@ -136,15 +142,35 @@ static void callDestroyHooks(Engine& e, SceneObject& o) {
     for (size_t i = 0; i < o.childCount(); ++i) callDestroyHooks(e, o.child(i));
 }
 
-void Engine::freeObject(SceneObject* o) {
-    callDestroyHooks(*this, *o);
-    auto& list = o->parent_ ? o->parent_->children_ : roots_;
-    auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
-    if (it != list.end()) {
-        list.erase(it);
-    } else {
-        auto dit = std::find_if(detached_.begin(), detached_.end(), [o](auto& p) { return p.get() == o; });
-        if (dit != detached_.end()) detached_.erase(dit);
+void Engine::freeObjects(const std::vector<SceneObject*>& objs) {
+    for (SceneObject* o : objs) o->freeing_ = true;
+    // An object whose ancestor is freed too goes with that ancestor.
+    auto goesWithAncestor = [](const SceneObject* o) {
+        for (const SceneObject* p = o->parent_; p; p = p->parent_)
+            if (p->freeing_) return true;
+        return false;
+    };
+    std::vector<SceneObject*> tops;
+    tops.reserve(objs.size());
+    for (SceneObject* o : objs)
+        if (!goesWithAncestor(o)) tops.push_back(o);
+    for (SceneObject* o : tops) callDestroyHooks(*this, *o);
+    // One pass over the roots however many of them go: a scene teardown frees
+    // thousands of roots at once.
+    bool someRoot = false;
+    for (SceneObject* o : tops) {
+        if (!o->parent_) {
+            someRoot = true;
+            continue;
+        }
+        auto& list = o->parent_->children_;
+        auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
+        if (it != list.end()) list.erase(it);
+    }
+    if (someRoot) {
+        auto gone = [](const std::unique_ptr<SceneObject>& p) { return p->freeing_; };
+        std::erase_if(roots_, gone);
+        std::erase_if(detached_, gone);
     }
     structureDirty_ = true;
 }
@@ -215,7 +241,49 @@ void Engine::attach(SceneObject& root, SceneObject* parent) {
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
     structureDirty_ = true;
-    root.propagateActive(parent ? parent->activeInHierarchy_ : true);
+    markActiveTree(root, parent ? parent->activeInHierarchy_ : true);
+    runActivationHooks(root);
+}
+
+void Engine::attachAll(const std::vector<SceneObject*>& detachedRoots) {
+    PhaseScope scope(*this);
+    // Move the trees over in the order they were made, with one pass over the
+    // detached list.
+    for (SceneObject* root : detachedRoots) root->attaching_ = true;
+    std::vector<std::unique_ptr<SceneObject>> moving;
+    moving.reserve(detachedRoots.size());
+    for (auto& p : detached_)
+        if (p->attaching_) moving.push_back(std::move(p));
+    std::erase_if(detached_, [](const std::unique_ptr<SceneObject>& p) { return !p; });
+    std::vector<SceneObject*> attached;
+    attached.reserve(moving.size());
+    for (auto& m : moving) {
+        m->attaching_ = false;
+        m->parent_ = nullptr;
+        attached.push_back(m.get());
+        roots_.push_back(std::move(m));
+    }
+    for (SceneObject* root : detachedRoots) root->attaching_ = false;
+    structureDirty_ = true;
+
+    // Every tree counts as active before the first hook runs, so that finds in
+    // creation hooks see the whole scene.
+    for (SceneObject* root : attached) markActiveTree(*root, true);
+    for (SceneObject* root : attached) runActivationHooks(*root);
+}
+
+void Engine::markActiveTree(SceneObject& o, bool parentActive) {
+    bool now = o.activeSelf_ && parentActive && !o.destroyed_;
+    if (now == o.activeInHierarchy_) return;
+    o.activeInHierarchy_ = now;
+    if (now) o.activeSincePhase_ = phase_;
+    for (auto& c : o.children_) markActiveTree(*c, now);
+}
+
+void Engine::runActivationHooks(SceneObject& o) {
+    if (o.destroyed_ || !o.activeInHierarchy_) return;
+    for (size_t i = 0; i < o.components_.size() && o.activeInHierarchy_; ++i) activateComponent(*o.components_[i]);
+    for (size_t i = 0; i < o.children_.size() && o.activeInHierarchy_; ++i) runActivationHooks(*o.children_[i]);
 }
 
 void SceneObject::markDestroyed() {
@@ -335,6 +403,16 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
     for (auto& r : roots_)
         if (SceneObject* o = findRec(*r, [&](SceneObject& x) { return x.tag() == tag; })) return o;
     return nullptr;
+}
+
+SceneObject& Engine::require(std::string_view name) const {
+    if (SceneObject* o = find(name)) return *o;
+    throw MissingReference("no object named '" + std::string(name) + "' in the scene");
+}
+
+SceneObject& Engine::requireWithTag(std::string_view tag) const {
+    if (SceneObject* o = findWithTag(tag)) return *o;
+    throw MissingReference("no object tagged '" + std::string(tag) + "' in the scene");
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {

@@ -1,11 +1,15 @@
 // Lists the engine's own component types for scene files.
+#include "engine/physics/physics_world.h"
 #include "engine/registry.h"
 #include "engine/ui/button.h"
+#include "engine/visual/visuals.h"
 
 namespace sk {
 
 void registerEngineTypes() {
     registerUiTypes();
+    registerVisualTypes();
+    registerPhysicsTypes();
 }
 
 }  // namespace sk

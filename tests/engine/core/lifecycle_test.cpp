@@ -84,9 +84,9 @@ TEST_F(Lifecycle, ChainActivatedDuringPhysicsGetsFirstFrameBeforeAnyOtherHook) {
     SceneObject& root = e.createDetached("root");
     std::vector<ChainLink*> links;
     for (int i = 0; i < 3; ++i) {
-        SceneObject& o = e.createObject("link" + std::to_string(i), &root);
+        SceneObject& o = e.createObject(std::string("link").append(std::to_string(i)), &root);
         auto& l = o.add<ChainLink>();
-        l.label = "L" + std::to_string(i);
+        l.label = std::string("L").append(std::to_string(i));
         links.push_back(&l);
         if (i > 0) o.setActive(false);
     }
@@ -95,7 +95,7 @@ TEST_F(Lifecycle, ChainActivatedDuringPhysicsGetsFirstFrameBeforeAnyOtherHook) {
     // One frame with three physics steps.
     e.frame(0.06f);
     for (int i = 0; i < 3; ++i) {
-        auto mine = callsOf("L" + std::to_string(i));
+        auto mine = callsOf(std::string("L").append(std::to_string(i)));
         ASSERT_FALSE(mine.empty()) << "link " << i << " never ran";
         EXPECT_EQ(mine.front(), "first") << "link " << i << " got a hook before its first frame";
     }

@@ -1,0 +1,95 @@
+// Reading the advert settings file.
+#include "ads/ad_settings.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string_view>
+
+#include "engine/log.h"
+
+namespace ads {
+namespace {
+
+using Json = nlohmann::json;
+
+// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest
+// names the line and column, which is what a person editing the file needs.
+std::string withoutLibraryPrefix(const char* what) {
+    std::string_view s(what);
+    if (s.starts_with("[json.exception.")) {
+        size_t end = s.find("] ");
+        if (end != std::string_view::npos) s.remove_prefix(end + 2);
+    }
+    return std::string(s);
+}
+
+bool readSeconds(const Json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d <= 0.0 || d > AdSettings::kMaxSeconds) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+AdSettings fail(const std::string& name, const std::string& problem, std::string* error) {
+    std::string message = "ads: " + name + ": " + problem + "; using the default advert settings";
+    sk::log().error(message);
+    if (error) *error = std::move(message);
+    return AdSettings{};
+}
+
+}  // namespace
+
+std::string AdSettings::defaultPath() {
+    // Relative XDG directories are to be ignored, as for the save file.
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/skarrowdelve/ads.json";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] != '\0') return std::string(home) + "/.config/skarrowdelve/ads.json";
+    return "skarrowdelve-ads.json";
+}
+
+AdSettings AdSettings::load(const std::string& path, std::string* error) {
+    if (error) error->clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return AdSettings{};  // nothing written yet: the defaults are the settings
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return fail(path, "it could not be read", error);
+    return parse(text.str(), path, error);
+}
+
+AdSettings AdSettings::parse(const std::string& text, const std::string& name, std::string* error) {
+    if (error) error->clear();
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        return fail(name, "it is not valid JSON (" + withoutLibraryPrefix(e.what()) + ")", error);
+    }
+    if (!doc.is_object()) return fail(name, "it must hold one JSON object", error);
+
+    AdSettings s;
+    for (const auto& [key, value] : doc.items()) {
+        if (key == "fill") {
+            if (!value.is_boolean()) return fail(name, "field 'fill' must be true or false", error);
+            s.fill = value.get<bool>();
+        } else if (key == "interstitialSeconds" || key == "rewardedSeconds") {
+            float& target = key == "interstitialSeconds" ? s.interstitialSeconds : s.rewardedSeconds;
+            if (!readSeconds(value, target))
+                return fail(name,
+                            "field '" + key + "' must be a number of seconds above 0 and at most 600 (found " +
+                                value.dump() + ")",
+                            error);
+        } else {
+            // A newer or misspelt field: say so, but keep the rest of the file.
+            sk::log().warning("ads: " + name + ": unknown field '" + key + "' is ignored");
+        }
+    }
+    return s;
+}
+
+}  // namespace ads

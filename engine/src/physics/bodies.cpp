@@ -1,0 +1,535 @@
+// Bodies: which colliders make up which Bullet object, their shapes and mass
+// properties, motion kinds, and keeping Bullet and the scene's transforms in
+// step with each other.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log.h"
+#include "physics/world_impl.h"
+
+namespace sk::phys {
+
+namespace {
+
+template <class T>
+void eraseOne(std::vector<T*>& v, T* x) {
+    auto it = std::find(v.begin(), v.end(), x);
+    if (it != v.end()) v.erase(it);
+}
+
+// Bullet damps by (1 - d)^dt; the game's drag slows by 1 / (1 + drag * dt) per step.
+float dampingFor(float drag) {
+    if (drag <= 0) return 0;
+    float keep = std::pow(1.0f + drag * Time::kFixedStep, -1.0f / Time::kFixedStep);
+    return std::clamp(1.0f - keep, 0.0f, 1.0f);
+}
+
+int groupFor(Body::Motion m) {
+    switch (m) {
+        case Body::Motion::Static: return kGroupStatic;
+        case Body::Motion::Kinematic: return kGroupKinematic;
+        case Body::Motion::Dynamic: return kGroupDynamic;
+    }
+    return kGroupStatic;
+}
+
+}  // namespace
+
+// ---- homes ---------------------------------------------------------------------------
+
+Body* WorldImpl::findOwnerBody(SceneObject& o) {
+    const TypeInfo& rbType = typeOf<RigidBody>();
+    for (SceneObject* x = &o; x; x = x->parent()) {
+        for (auto& c : x->components()) {
+            if (c->isDestroyed() || !c->type().isA(rbType)) continue;
+            auto* r = static_cast<RigidBody*>(c.get());
+            if (r->body_.p && !r->body_.p->disposed) return r->body_.p;
+        }
+    }
+    return nullptr;
+}
+
+Body& WorldImpl::implicitBodyFor(SceneObject& o) {
+    auto it = implicitBodies.find(&o);
+    if (it != implicitBodies.end()) return *it->second;
+    auto b = std::make_unique<Body>();
+    b->world = this;
+    b->owner = &o;
+    b->pose = worldPose(o);
+    b->sig = chainSignature(o);
+    b->ownerScale = o.transform().lossyScale();
+    b->proxy = Proxy{ProxyKind::Solid, b.get(), nullptr};
+    Body& ref = *b;
+    bodies.push_back(std::move(b));
+    implicitBodies.emplace(&o, &ref);
+    return ref;
+}
+
+void WorldImpl::home(ColliderState& s) {
+    if (s.body) unhome(s);
+    SceneObject& o = s.collider->object();
+    Body* b = findOwnerBody(o);
+    if (!b) b = &implicitBodyFor(o);
+    s.body = b;
+    s.pending = false;
+    s.homedParent = o.parent();
+    if (s.kind == ColliderShape::Mesh || s.trigger)
+        b->attached.push_back(&s);
+    else
+        b->solids.push_back(&s);
+    b->dirty = true;
+}
+
+void WorldImpl::unhome(ColliderState& s) {
+    Body* b = s.body;
+    if (s.objectInWorld) {
+        world->removeCollisionObject(s.object.get());
+        s.objectInWorld = false;
+    }
+    s.pending = true;
+    if (!b) return;
+    eraseOne(b->solids, &s);
+    eraseOne(b->attached, &s);
+    s.childIndex = -1;
+    s.body = nullptr;
+    b->dirty = true;
+    pendingWork = true;
+    if (!b->rigid && b->solids.empty() && b->attached.empty()) disposeBody(*b);
+}
+
+void WorldImpl::removeFromWorld(Body& b) {
+    if (b.inWorld) world->removeRigidBody(b.rb.get());
+    b.inWorld = false;
+    for (ColliderState* s : b.attached)
+        if (s->objectInWorld) {
+            world->removeCollisionObject(s->object.get());
+            s->objectInWorld = false;
+        }
+}
+
+void WorldImpl::disposeBody(Body& b) {
+    if (b.disposed) return;
+    removeFromWorld(b);
+    b.disposed = true;
+    if (!b.rigid) implicitBodies.erase(b.owner);
+    while (!b.wheels.empty()) {
+        WheelState* w = b.wheels.back();
+        unhomeWheel(*w);
+        w->pending = true;
+    }
+    if (b.rigid) b.rigid->body_.p = nullptr;
+}
+
+void WorldImpl::addBody(RigidBody& r) {
+    if (r.body_.p) return;
+    auto b = std::make_unique<Body>();
+    b->world = this;
+    b->owner = &r.object();
+    b->rigid = &r;
+    b->pose = worldPose(*b->owner);
+    b->sig = chainSignature(*b->owner);
+    b->ownerScale = b->owner->transform().lossyScale();
+    b->proxy = Proxy{ProxyKind::Solid, b.get(), nullptr};
+    r.body_.p = b.get();
+    bodies.push_back(std::move(b));
+    // Colliders and wheels below it now belong to it.
+    for (auto& c : colliders)
+        if (c->collider && c->collider->object().isChildOf(r.object())) c->pending = true;
+    for (auto& w : wheels)
+        if (w->wheel && w->wheel->object().isChildOf(r.object())) w->pending = true;
+    pendingWork = true;
+}
+
+void WorldImpl::removeBody(RigidBody& r) {
+    Body* b = r.body_.p;
+    if (!b) return;
+    // Its colliders go on as fixed or transform-moved colliders, or leave the
+    // world themselves right after (deactivation, destruction).
+    while (!b->solids.empty()) unhome(*b->solids.back());
+    while (!b->attached.empty()) unhome(*b->attached.back());
+    disposeBody(*b);
+    r.body_.p = nullptr;
+    pendingWork = true;
+}
+
+void WorldImpl::bodyChanged(Body& b) {
+    b.dirty = true;
+    pendingWork = true;
+}
+
+// ---- shapes ----------------------------------------------------------------------------
+
+void WorldImpl::buildShape(ColliderState& s) {
+    Collider& c = *s.collider;
+    SceneObject& o = c.object();
+    Vec3 signedScale = o.transform().lossyScale();
+    Vec3 sc = glm::abs(signedScale);
+    s.scale = sc;
+    s.oldShape = std::move(s.shape);
+    constexpr float kMin = 1e-3f;
+    switch (s.kind) {
+        case ColliderShape::Box: {
+            Vec3 he = glm::max(static_cast<BoxCollider&>(c).size() * sc * 0.5f, Vec3(kMin));
+            auto box = std::make_unique<btBoxShape>(toBt(he));
+            box->setMargin(std::min(0.04f, 0.2f * std::min({he.x, he.y, he.z})));
+            s.halfExtents = he;
+            s.volume = 8 * he.x * he.y * he.z;
+            s.shape = std::move(box);
+            break;
+        }
+        case ColliderShape::Sphere: {
+            float r = std::max(static_cast<SphereCollider&>(c).radius() * std::max({sc.x, sc.y, sc.z}), kMin);
+            s.radius = r;
+            s.volume = 4.0f / 3.0f * kPi * r * r * r;
+            s.shape = std::make_unique<btSphereShape>(r);
+            break;
+        }
+        case ColliderShape::Capsule: {
+            auto& cap = static_cast<CapsuleCollider&>(c);
+            int axis = std::clamp(cap.direction(), 0, 2);
+            float radial = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
+            float r = std::max(cap.radius() * radial, kMin);
+            float straight = std::max(cap.height() * sc[axis] - 2 * r, 0.0f);
+            s.axis = axis;
+            s.radius = r;
+            s.halfHeight = straight * 0.5f;
+            s.volume = kPi * r * r * straight + 4.0f / 3.0f * kPi * r * r * r;
+            if (axis == 0)
+                s.shape = std::make_unique<btCapsuleShapeX>(r, straight);
+            else if (axis == 1)
+                s.shape = std::make_unique<btCapsuleShape>(r, straight);
+            else
+                s.shape = std::make_unique<btCapsuleShapeZ>(r, straight);
+            break;
+        }
+        case ColliderShape::Mesh: {
+            auto& mc = static_cast<MeshCollider&>(c);
+            std::vector<Vec3> resolvedVerts;
+            std::vector<int> resolvedTris;
+            const std::vector<Vec3>* verts = &mc.vertices();
+            const std::vector<int>* tris = &mc.triangles();
+            if (verts->empty() && !mc.meshName().empty()) {
+                if (MeshCollider::resolveMesh(mc.meshName(), resolvedVerts, resolvedTris)) {
+                    verts = &resolvedVerts;
+                    tris = &resolvedTris;
+                } else {
+                    log().printError("physics: mesh collider on '", o.name(), "': no mesh named '", mc.meshName(),
+                                     "'");
+                }
+            }
+            s.meshVerts.clear();
+            s.meshIdx.clear();
+            for (const Vec3& v : *verts) {
+                Vec3 p = v * signedScale;
+                s.meshVerts.insert(s.meshVerts.end(), {p.x, p.y, p.z});
+            }
+            size_t dropped = 0;
+            const int nv = static_cast<int>(verts->size());
+            for (size_t i = 0; i + 2 < tris->size(); i += 3) {
+                int a = (*tris)[i], b = (*tris)[i + 1], d = (*tris)[i + 2];
+                if (a < 0 || b < 0 || d < 0 || a >= nv || b >= nv || d >= nv) {
+                    ++dropped;
+                    continue;
+                }
+                s.meshIdx.insert(s.meshIdx.end(), {a, b, d});
+            }
+            if (dropped || tris->size() % 3)
+                log().printError("physics: mesh collider on '", o.name(), "': ", dropped,
+                                 " triangles with indices outside its ", nv, " vertices were left out");
+            s.meshArray.reset();
+            if (s.meshIdx.empty()) {
+                log().printError("physics: mesh collider on '", o.name(), "' has no triangles; it takes no part");
+                break;
+            }
+            s.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+                static_cast<int>(s.meshIdx.size() / 3), s.meshIdx.data(), static_cast<int>(3 * sizeof(int)),
+                static_cast<int>(s.meshVerts.size() / 3), s.meshVerts.data(), static_cast<int>(3 * sizeof(btScalar)));
+            s.shape = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
+            s.volume = 0;
+            break;
+        }
+    }
+    if (s.shape) s.shape->setUserPointer(&s);
+    s.shapeDirty = false;
+}
+
+static void placeLocal(ColliderState& s, const Body& b) {
+    SceneObject& co = s.collider->object();
+    Pose cw = &co == b.owner ? b.pose : worldPose(co);
+    Quat inv = glm::conjugate(b.pose.q);
+    Vec3 centre = cw.p + cw.q * s.localCenter();
+    s.local = Pose{inv * (centre - b.pose.p), glm::normalize(inv * cw.q)};
+    s.chainSig = chainSignature(co, b.owner);
+}
+
+Vec3 WorldImpl::defaultCenterOfMass(const Body& b) const {
+    float total = 0;
+    Vec3 sum(0);
+    for (const ColliderState* s : b.solids) {
+        total += s->volume;
+        sum += s->local.p * s->volume;
+    }
+    return total > 0 ? sum / total : Vec3(0);
+}
+
+// Inertia of the compound about the centre of mass, mass shared by volume; the
+// products of inertia are left out (bodies are near-symmetric in their axes).
+static btVector3 inertiaOf(const Body& b, float mass) {
+    float total = 0;
+    for (const ColliderState* s : b.solids) total += s->volume;
+    glm::mat3 I(0.0f);
+    const size_t n = b.solids.size();
+    for (const ColliderState* s : b.solids) {
+        float m = total > 0 ? mass * s->volume / total : mass / static_cast<float>(n);
+        btVector3 li(0, 0, 0);
+        s->shape->calculateLocalInertia(m, li);
+        glm::mat3 R = glm::mat3_cast(s->local.q);
+        glm::mat3 D(0.0f);
+        D[0][0] = li.x(), D[1][1] = li.y(), D[2][2] = li.z();
+        I += R * D * glm::transpose(R);
+        Vec3 d = s->local.p - b.com;
+        I += m * (glm::dot(d, d) * glm::mat3(1.0f) - glm::outerProduct(d, d));
+    }
+    if (n == 0) I = glm::mat3(0.1f * mass);
+    float floor = 1e-6f * std::max(mass, 1e-4f);
+    return btVector3(std::max(I[0][0], floor), std::max(I[1][1], floor), std::max(I[2][2], floor));
+}
+
+void WorldImpl::rebuild(Body& b) {
+    if (!b.rigid && b.solids.empty() && b.attached.empty()) {
+        disposeBody(b);
+        return;
+    }
+    const bool fresh = !b.rb;
+    removeFromWorld(b);
+    if (fresh) {
+        // Not simulated yet: take the object's pose as it is now.
+        uint32_t sig = chainSignature(*b.owner);
+        if (sig != b.sig) {
+            b.pose = worldPose(*b.owner);
+            b.sig = sig;
+        }
+    }
+    b.ownerScale = b.owner->transform().lossyScale();
+    for (ColliderState* s : b.solids) {
+        if (s->shapeDirty || glm::abs(s->collider->object().transform().lossyScale()) != s->scale) buildShape(*s);
+        placeLocal(*s, b);
+    }
+    for (ColliderState* s : b.attached) {
+        if (s->shapeDirty || glm::abs(s->collider->object().transform().lossyScale()) != s->scale) buildShape(*s);
+        placeLocal(*s, b);
+    }
+    b.motion = !b.rigid ? (b.follower ? Body::Motion::Kinematic : Body::Motion::Static)
+                        : (b.rigid->isKinematic_ ? Body::Motion::Kinematic : Body::Motion::Dynamic);
+    b.com = !b.rigid ? Vec3(0) : b.rigid->customCenterOfMass_ ? b.rigid->centerOfMass_ : defaultCenterOfMass(b);
+
+    b.oldCompound = std::move(b.compound);
+    // A single collider centred on the centre of mass and square to the body is
+    // the body's shape itself: no compound to walk in contacts and rays.
+    const bool direct = b.solids.size() == 1 && glm::length(b.solids[0]->local.p - b.com) < 1e-6f &&
+                        std::fabs(b.solids[0]->local.q.w) > 1.0f - 1e-7f;
+    if (direct) b.solids[0]->childIndex = 0;
+    if (!b.solids.empty() && !direct) {
+        b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
+        for (size_t i = 0; i < b.solids.size(); ++i) {
+            ColliderState* s = b.solids[i];
+            s->childIndex = static_cast<int>(i);
+            b.compound->addChildShape(btTransform(toBt(s->local.q), toBt(s->local.p - b.com)), s->shape.get());
+        }
+    }
+    btCollisionShape* shape = b.compound ? static_cast<btCollisionShape*>(b.compound.get())
+                              : direct     ? b.solids[0]->shape.get()
+                                           : static_cast<btCollisionShape*>(&b.emptyShape);
+    const bool dyn = b.dynamic();
+    const float mass = dyn ? std::max(b.rigid->mass_, 1e-4f) : 0.0f;
+    btVector3 inertia = dyn ? inertiaOf(b, mass) : btVector3(0, 0, 0);
+    if (!b.rb) {
+        btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
+        ci.m_friction = kDefaultFriction;
+        b.rb = std::make_unique<btRigidBody>(ci);
+        b.rb->setUserPointer(&b.proxy);
+        if (b.rigid && dyn) {
+            b.rb->setLinearVelocity(toBt(b.rigid->pendingVelocity_));
+            b.rb->setAngularVelocity(toBt(b.rigid->pendingAngularVelocity_));
+        }
+    } else {
+        b.rb->setCollisionShape(shape);
+        b.rb->setMassProps(mass, inertia);
+    }
+    int flags = b.rb->getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (b.motion == Body::Motion::Static) flags |= btCollisionObject::CF_STATIC_OBJECT;
+    if (b.motion == Body::Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    b.rb->setCollisionFlags(flags);
+    b.rb->setFlags(b.rb->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    btTransform t = b.comTransform();
+    b.rb->setWorldTransform(t);
+    b.rb->setInterpolationWorldTransform(t);
+    b.rb->updateInertiaTensor();
+    if (!dyn) {
+        b.rb->setLinearVelocity(btVector3(0, 0, 0));
+        b.rb->setAngularVelocity(btVector3(0, 0, 0));
+        b.rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        b.rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    }
+    b.rb->clearForces();
+    if (b.rigid) b.rb->setDamping(dampingFor(b.rigid->drag_), dampingFor(b.rigid->angularDrag_));
+    b.rb->setGravity(dyn && b.rigid->useGravity_ ? toBt(gravity) : btVector3(0, 0, 0));
+    b.group = groupFor(b.motion);
+    world->addRigidBody(b.rb.get(), b.group, b.solids.empty() ? 0 : maskFor(b.group));
+    // A kinematic body that slept would ignore its moves; a body on wheels is
+    // held up by forces the world does not see as motion.
+    if (b.motion == Body::Motion::Kinematic || (dyn && !b.wheels.empty()))
+        b.rb->forceActivationState(DISABLE_DEACTIVATION);
+    else if (dyn) {
+        b.rb->forceActivationState(ACTIVE_TAG);
+        b.rb->activate(true);
+    }
+    b.inWorld = true;
+    placeAttached(b);
+    b.prev = b.curr = b.pose;
+    b.dirty = false;
+}
+
+void WorldImpl::placeAttached(Body& b) {
+    const bool moving = b.motion != Body::Motion::Static;
+    for (ColliderState* s : b.attached) {
+        if (!s->shape) continue;
+        if (s->kind == ColliderShape::Mesh && b.dynamic()) {
+            if (!b.meshWarned)
+                log().printError("physics: the mesh collider on '", s->collider->object().name(),
+                                 "' is on a moving rigid body; meshes are for fixed or kinematic bodies only");
+            b.meshWarned = true;
+            continue;
+        }
+        if (!s->object) {
+            s->object = std::make_unique<btCollisionObject>();
+            s->object->setUserPointer(&s->proxy);
+        }
+        s->proxy = Proxy{s->trigger ? ProxyKind::Trigger : ProxyKind::Mesh, &b, s};
+        s->object->setCollisionShape(s->shape.get());
+        int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
+                    (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+        if (s->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        s->object->setCollisionFlags(flags);
+        btTransform t = toBt(b.pose) * toBt(s->local);
+        s->object->setWorldTransform(t);
+        s->object->setInterpolationWorldTransform(t);
+        int group = s->trigger ? (moving ? kGroupTriggerMoving : kGroupTriggerStatic)
+                               : (moving ? kGroupKinematic : kGroupStatic);
+        world->addCollisionObject(s->object.get(), group, maskFor(group));
+        s->object->forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        s->objectInWorld = true;
+    }
+}
+
+// ---- keeping poses in step ---------------------------------------------------------------
+
+void WorldImpl::setOwnerPose(Body& b, const Pose& p) {
+    b.owner->transform().setPosition(p.p);
+    b.owner->transform().setRotation(p.q);
+    b.pose = p;
+    b.sig = chainSignature(*b.owner);
+}
+
+void WorldImpl::moveBody(Body& b, const Pose& to, bool jump, float dt) {
+    if (!b.rigid && !b.follower) {
+        // A fixed collider the game moves becomes a kinematic follower for good.
+        b.follower = true;
+        rebuild(b);
+    }
+    if (b.motion == Body::Motion::Kinematic && !jump) {
+        float dist = glm::length(to.p - b.pose.p);
+        float turn = 2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(to.q, b.pose.q))));
+        if (dist > kTeleportSpeed * dt || turn > 1.5f) jump = true;
+    }
+    btTransform t = shifted(to, b.com);
+    b.rb->setWorldTransform(t);
+    if (jump) b.rb->setInterpolationWorldTransform(t);
+    if (b.dynamic()) b.rb->activate(true);
+    b.pose = to;
+    if (jump) b.prev = b.curr = to;
+}
+
+void WorldImpl::clampAngular(Body& b) {
+    if (!b.rigid) return;
+    btVector3 w = b.rb->getAngularVelocity();
+    float max = std::max(b.rigid->maxAngularVelocity_, 0.0f);
+    float len = w.length();
+    if (len > max && len > 0) b.rb->setAngularVelocity(w * (max / len));
+}
+
+void WorldImpl::syncBeforeStep(Body& b, float dt) {
+    uint32_t sig = chainSignature(*b.owner);
+    if (sig != b.sig) {
+        Pose now = worldPose(*b.owner);
+        b.sig = sig;
+        if (b.owner->transform().lossyScale() != b.ownerScale) {
+            for (ColliderState* s : b.solids) s->shapeDirty = true;
+            for (ColliderState* s : b.attached) s->shapeDirty = true;
+            Pose keep = b.pose;
+            rebuild(b);
+            b.pose = keep;
+        }
+        if (!samePose(now, b.pose)) moveBody(b, now, b.rigid != nullptr, dt);
+    }
+    if (b.movePos || b.moveRot) {
+        Pose target{b.movePos ? b.moveTarget.p : b.pose.p, b.moveRot ? b.moveTarget.q : b.pose.q};
+        b.movePos = b.moveRot = false;
+        moveBody(b, target, b.dynamic(), dt);
+        b.writeBack = true;
+    }
+    // Colliders that moved inside their body, or changed parents.
+    bool reshaped = false;
+    auto check = [&](ColliderState& s) {
+        SceneObject& co = s.collider->object();
+        if (co.parent() != s.homedParent) {
+            s.pending = true;
+            pendingWork = true;
+            return;
+        }
+        if (&co == b.owner) return;
+        uint32_t cs = chainSignature(co, b.owner);
+        if (cs == s.chainSig) return;
+        placeLocal(s, b);
+        if (s.childIndex >= 0 && !b.compound) {
+            bodyChanged(b);  // the body's own shape moved off its centre: rebuild
+        } else if (s.childIndex >= 0) {
+            b.compound->updateChildTransform(s.childIndex,
+                                             btTransform(toBt(s.local.q), toBt(s.local.p - b.com)), false);
+            reshaped = true;
+        }
+    };
+    for (ColliderState* s : b.solids) check(*s);
+    for (ColliderState* s : b.attached) check(*s);
+    if (reshaped) {
+        b.compound->recalculateLocalAabb();
+        world->updateSingleAabb(b.rb.get());
+    }
+    if (b.motion != Body::Motion::Static) {
+        for (ColliderState* s : b.attached)
+            if (s->objectInWorld) s->object->setWorldTransform(toBt(b.pose) * toBt(s->local));
+    }
+    b.v0 = b.rb->getLinearVelocity();
+    b.w0 = b.rb->getAngularVelocity();
+    b.c0 = b.rb->getCenterOfMassPosition();
+    if (b.dynamic()) clampAngular(b);
+}
+
+void WorldImpl::writeBack(Body& b) {
+    bool moved = b.writeBack || (b.dynamic() && b.rb->isActive());
+    b.writeBack = false;
+    if (b.dynamic()) clampAngular(b);
+    if (moved) {
+        Pose p = toPose(b.rb->getWorldTransform());
+        p.p -= p.q * b.com;
+        setOwnerPose(b, p);
+    }
+    if (b.rigid && b.rigid->interpolation_ == Interpolation::Interpolate) {
+        b.prev = b.curr;
+        b.curr = b.pose;
+    }
+}
+
+}  // namespace sk::phys

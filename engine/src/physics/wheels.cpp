@@ -1,0 +1,285 @@
+// Wheel colliders: ray-cast suspension and the sprung-mass rule.
+#include <algorithm>
+#include <cmath>
+
+#include "physics/world_impl.h"
+
+namespace sk::phys {
+
+namespace {
+
+// Sprung masses m_i for wheels at (x_i, z_i): the smallest set (least squares)
+// with sum m = M, sum m x = M cx, sum m z = M cz. With the wheels on a line (or
+// fewer than three) the equations that can hold are kept; never NaN.
+void solveSprung(const double* x, const double* z, int n, double M, double cx, double cz, double* out) {
+    if (n <= 0) return;
+    double S1 = n, Sx = 0, Sz = 0, Sxx = 0, Sxz = 0, Szz = 0;
+    for (int i = 0; i < n; ++i) {
+        Sx += x[i], Sz += z[i];
+        Sxx += x[i] * x[i], Sxz += x[i] * z[i], Szz += z[i] * z[i];
+    }
+    const double bx = M * cx, bz = M * cz;
+    // Full 3x3 system N y = b, N = A A^T.
+    const double N[3][3] = {{S1, Sx, Sz}, {Sx, Sxx, Sxz}, {Sz, Sxz, Szz}};
+    const double det = N[0][0] * (N[1][1] * N[2][2] - N[1][2] * N[2][1]) -
+                       N[0][1] * (N[1][0] * N[2][2] - N[1][2] * N[2][0]) +
+                       N[0][2] * (N[1][0] * N[2][1] - N[1][1] * N[2][0]);
+    const double scale = std::max({1.0, Sxx, Szz});
+    if (std::fabs(det) > 1e-9 * scale * scale * S1) {
+        const double b[3] = {M, bx, bz};
+        double y[3];
+        for (int c = 0; c < 3; ++c) {
+            double m[3][3];
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k) m[r][k] = k == c ? b[r] : N[r][k];
+            y[c] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                    m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+                   det;
+        }
+        for (int i = 0; i < n; ++i) out[i] = y[0] + y[1] * x[i] + y[2] * z[i];
+        return;
+    }
+    // Two equations along whichever axis the wheels spread on.
+    const double dx = S1 * Sxx - Sx * Sx, dz = S1 * Szz - Sz * Sz;
+    if (std::max(dx, dz) > 1e-9 * scale * S1) {
+        const bool useX = dx >= dz;
+        const double Sa = useX ? Sx : Sz, Saa = useX ? Sxx : Szz, ba = useX ? bx : bz, d = useX ? dx : dz;
+        const double y0 = (M * Saa - Sa * ba) / d, y1 = (S1 * ba - Sa * M) / d;
+        for (int i = 0; i < n; ++i) out[i] = y0 + y1 * (useX ? x[i] : z[i]);
+        return;
+    }
+    for (int i = 0; i < n; ++i) out[i] = M / n;
+}
+
+constexpr int kMaxWheels = 64;
+
+float gravityMagnitude(const WorldImpl& w) { return glm::length(w.gravity); }
+
+}  // namespace
+
+void WorldImpl::addWheel(WheelCollider& wc) {
+    if (wc.state_.p) return;
+    auto w = std::make_unique<WheelState>();
+    w->world = this;
+    w->wheel = &wc;
+    wc.state_.p = w.get();
+    wheels.push_back(std::move(w));
+    pendingWork = true;
+}
+
+void WorldImpl::removeWheel(WheelCollider& wc) {
+    WheelState* w = wc.state_.p;
+    if (!w) return;
+    unhomeWheel(*w);
+    w->wheel = nullptr;
+    wc.state_.p = nullptr;
+    pendingWork = true;
+}
+
+void WorldImpl::homeWheel(WheelState& w) {
+    if (w.body) unhomeWheel(w);
+    Body* b = findOwnerBody(w.wheel->object());
+    w.pending = false;
+    w.hasCast = false;
+    w.grounded = false;
+    if (!b || !b->rigid) return;
+    w.body = b;
+    b->wheels.push_back(&w);
+    b->dirty = true;  // it must not sleep on its springs
+}
+
+void WorldImpl::unhomeWheel(WheelState& w) {
+    if (w.body) {
+        auto& v = w.body->wheels;
+        v.erase(std::remove(v.begin(), v.end(), &w), v.end());
+    }
+    w.body = nullptr;
+    w.grounded = false;
+    w.force = 0;
+    w.hasCast = false;
+}
+
+void WorldImpl::solveSprungMasses(Body& b) {
+    const int n = static_cast<int>(std::min<size_t>(b.wheels.size(), kMaxWheels));
+    if (n == 0 || !b.rigid) return;
+    double x[kMaxWheels], z[kMaxWheels], m[kMaxWheels];
+    Quat inv = glm::conjugate(b.pose.q);
+    for (int i = 0; i < n; ++i) {
+        Vec3 local = inv * (b.wheels[static_cast<size_t>(i)]->origin - b.pose.p);
+        x[i] = local.x;
+        z[i] = local.z;
+    }
+    solveSprung(x, z, n, std::max(b.rigid->mass(), 0.0f), b.com.x, b.com.z, m);
+    for (int i = 0; i < n; ++i) {
+        float v = static_cast<float>(m[i]);
+        b.wheels[static_cast<size_t>(i)]->derivedSprung = std::isfinite(v) ? v : 0.0f;
+    }
+}
+
+static void placeWheelRay(WheelState& w) {
+    const WheelCollider& wc = *w.wheel;
+    const Transform& t = wc.object().transform();
+    Quat q = t.rotation();
+    w.up = q * Vec3(0, 1, 0);
+    w.origin = t.transformPoint(wc.center());
+    w.rayDir = -w.up;
+    w.rayLength = std::max(wc.suspensionDistance(), 0.0f) + std::max(wc.radius(), 0.0f);
+}
+
+void WorldImpl::castWheel(WheelState& w) {
+    const WheelCollider& wc = *w.wheel;
+    w.hasCast = true;
+    RaycastHit h;
+    ColliderState* hs = nullptr;
+    if (w.rayLength <= 0 || !raycast(w.origin, w.rayDir, w.rayLength, kDefaultRaycastLayers, w.body, h, &hs)) {
+        w.grounded = false;
+        w.force = 0;
+        return;
+    }
+    const float d = std::max(wc.suspensionDistance(), 0.0f);
+    const float compression = std::max(w.rayLength - h.distance, 0.0f);
+    Vec3 vBody(0), vGround(0);
+    if (w.body && w.body->rb) {
+        btVector3 rel = toBt(w.origin) - w.body->rb->getCenterOfMassPosition();
+        vBody = toSk(w.body->rb->getVelocityInLocalPoint(rel));
+    }
+    if (hs && hs->body && hs->body->rb && hs->body->motion != Body::Motion::Static) {
+        btVector3 rel = toBt(h.point) - hs->body->rb->getCenterOfMassPosition();
+        vGround = toSk(hs->body->rb->getVelocityInLocalPoint(rel));
+    }
+    const float compressionSpeed = -glm::dot(vBody - vGround, w.up);
+    const JointSpring& sp = wc.suspensionSpring();
+    const float sprung = wc.hasSprungMassSet() ? wc.sprungMass() : w.derivedSprung;
+    float force = sprung * gravityMagnitude(*this) + sp.spring * (compression - sp.targetPosition * d) +
+                  sp.damper * compressionSpeed;
+    if (!std::isfinite(force) || force < 0) force = 0;
+
+    Quat steered = angleAxis(wc.steerAngle(), w.up) * wc.object().transform().rotation();
+    Vec3 heading = steered * Vec3(0, 0, 1);
+    Vec3 n = h.normal;
+    Vec3 side = glm::cross(n, heading);
+    float sl = glm::length(side);
+    side = sl > 1e-6f ? side / sl : steered * Vec3(1, 0, 0);
+    w.hit.point = h.point;
+    w.hit.normal = n;
+    w.hit.sidewaysDir = side;
+    w.hit.forwardDir = glm::normalize(glm::cross(side, n));
+    w.hit.force = force;
+    w.hit.forwardSlip = 0;
+    w.hit.sidewaysSlip = 0;
+    w.hit.collider = h.collider;
+    w.grounded = true;
+    w.force = force;
+}
+
+void WorldImpl::castWheels() {
+    for (auto& wp : wheels)
+        if (wp->wheel && !wp->pending) placeWheelRay(*wp);
+    for (auto& bp : bodies)
+        if (!bp->disposed && !bp->wheels.empty()) solveSprungMasses(*bp);
+    for (auto& wp : wheels)
+        if (wp->wheel && !wp->pending) castWheel(*wp);
+}
+
+void WorldImpl::applyWheelForces() {
+    for (auto& wp : wheels) {
+        WheelState& w = *wp;
+        if (!w.wheel || w.pending) continue;
+        if (!w.hasCast) {
+            placeWheelRay(w);
+            if (w.body) solveSprungMasses(*w.body);
+            castWheel(w);
+        }
+        if (!w.grounded || w.force <= 0 || !w.body || !w.body->dynamic() || !w.body->inWorld) continue;
+        btVector3 f = toBt(w.up * w.force);
+        btRigidBody& rb = *w.body->rb;
+        rb.applyForce(f, toBt(w.hit.point) - rb.getCenterOfMassPosition());
+        Collider* ground = w.hit.collider.get();
+        ColliderState* gs = ground ? ground->state() : nullptr;
+        if (gs && gs->body && gs->body != w.body && gs->body->dynamic() && gs->body->inWorld) {
+            btRigidBody& g = *gs->body->rb;
+            g.applyForce(-f, toBt(w.hit.point) - g.getCenterOfMassPosition());
+            g.activate();
+        }
+    }
+}
+
+}  // namespace sk::phys
+
+// ---- the component ---------------------------------------------------------------------------
+
+namespace sk {
+
+using phys::WorldImpl;
+
+WheelCollider::~WheelCollider() {
+    if (state_.p) state_.p->world->removeWheel(*this);
+}
+
+void WheelCollider::onEnable() { physicsWorld(engine()).impl().addWheel(*this); }
+
+void WheelCollider::onDisable() {
+    if (state_.p) state_.p->world->removeWheel(*this);
+}
+
+float WheelCollider::sprungMass() const {
+    if (sprungMassSet_ >= 0) return sprungMassSet_;
+    phys::WheelState* w = state_.p;
+    if (w && (w->pending || (w->body && w->body->dirty))) {
+        w->world->flush(false);
+        w = state_.p;
+        if (w && w->body) {
+            phys::placeWheelRay(*w);
+            w->world->solveSprungMasses(*w->body);
+        }
+    }
+    if (w) return w->body ? w->derivedSprung : 0.0f;
+    // Not in the world yet (its vehicle may ask while the bus is being switched
+    // on): derive it from the wheels in the scene as they stand.
+    RigidBody* rb = hasObject() ? object().getInParent<RigidBody>() : nullptr;
+    if (!rb) return 0.0f;
+    std::vector<WheelCollider*> all = rb->object().getAllInChildren<WheelCollider>(true);
+    const int n = static_cast<int>(std::min<size_t>(all.size(), phys::kMaxWheels));
+    double x[phys::kMaxWheels], z[phys::kMaxWheels], m[phys::kMaxWheels];
+    int self = -1;
+    const Transform& bt = rb->object().transform();
+    for (int i = 0; i < n; ++i) {
+        Vec3 local = glm::conjugate(bt.rotation()) *
+                     (all[static_cast<size_t>(i)]->object().transform().transformPoint(all[static_cast<size_t>(i)]->center()) -
+                      bt.position());
+        x[i] = local.x;
+        z[i] = local.z;
+        if (all[static_cast<size_t>(i)] == this) self = i;
+    }
+    if (self < 0) return 0.0f;
+    Vec3 com = rb->centerOfMass();
+    phys::solveSprung(x, z, n, rb->mass(), com.x, com.z, m);
+    float v = static_cast<float>(m[self]);
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+void WheelCollider::setSprungMass(float kg) { sprungMassSet_ = kg < 0 ? -1.0f : kg; }
+
+void WheelCollider::configureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove) {
+    substepThreshold_ = speedThreshold;
+    substepsBelow_ = stepsBelow;
+    substepsAbove_ = stepsAbove;
+}
+
+bool WheelCollider::getGroundHit(WheelHit& hit) const {
+    if (!state_.p || !state_.p->grounded) return false;
+    hit = state_.p->hit;
+    return true;
+}
+
+bool WheelCollider::isGrounded() const { return state_.p && state_.p->grounded; }
+Vec3 WheelCollider::lastRayOrigin() const { return state_.p ? state_.p->origin : Vec3(0); }
+Vec3 WheelCollider::lastRayDirection() const { return state_.p ? state_.p->rayDir : Vec3(0, -1, 0); }
+float WheelCollider::lastRayLength() const { return state_.p ? state_.p->rayLength : 0.0f; }
+
+RigidBody* WheelCollider::attachedRigidbody() const {
+    if (state_.p && state_.p->body) return state_.p->body->rigid;
+    return hasObject() ? object().getInParent<RigidBody>() : nullptr;
+}
+
+}  // namespace sk

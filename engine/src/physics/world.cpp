@@ -1,0 +1,332 @@
+// The world: set-up, registration, the order of a world step, interpolation.
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <cstdio>
+static double gT[6]; static long gN;
+struct TDump{~TDump(){ if(gN) fprintf(stderr,"flush %.2f sync %.2f wheelF %.2f bullet %.2f wb %.2f cast+events %.2f us\n", gT[0]/gN,gT[1]/gN,gT[2]/gN,gT[3]/gN,gT[4]/gN,gT[5]/gN);}} gTD;
+static double nowUs(){return std::chrono::duration<double,std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();}
+
+#include "engine/log.h"
+#include "engine/physics/physics_world.h"
+#include "engine/registry.h"
+#include "physics/filters.h"
+
+namespace sk::phys {
+
+Pose worldPose(const SceneObject& o) { return Pose{o.transform().position(), o.transform().rotation()}; }
+
+uint32_t chainSignature(const SceneObject& o, const SceneObject* stop) {
+    uint32_t s = 0;
+    for (const SceneObject* x = &o; x && x != stop; x = x->parent()) s += x->transform().version() * 2654435761u + 1;
+    return s;
+}
+
+bool samePose(const Pose& a, const Pose& b) {
+    Vec3 d = a.p - b.p;
+    if (glm::dot(d, d) > 1e-10f) return false;
+    return std::fabs(glm::dot(a.q, b.q)) > 1.0f - 1e-7f;
+}
+
+int maskFor(int group) {
+    switch (group) {
+        case kGroupDynamic:
+            return kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTriggerStatic | kGroupTriggerMoving;
+        case kGroupStatic: return kGroupDynamic | kGroupTriggerMoving;
+        case kGroupKinematic: return kGroupDynamic | kGroupTriggerStatic | kGroupTriggerMoving;
+        case kGroupTriggerStatic: return kGroupDynamic | kGroupKinematic | kGroupTriggerMoving;
+        case kGroupTriggerMoving:
+            return kGroupDynamic | kGroupStatic | kGroupKinematic | kGroupTriggerStatic | kGroupTriggerMoving;
+        default: return 0;
+    }
+}
+
+Vec3 ColliderState::localCenter() const {
+    if (!collider) return Vec3(0);
+    Vec3 c(0);
+    switch (kind) {
+        case ColliderShape::Box: c = static_cast<const BoxCollider*>(collider)->center(); break;
+        case ColliderShape::Sphere: c = static_cast<const SphereCollider*>(collider)->center(); break;
+        case ColliderShape::Capsule: c = static_cast<const CapsuleCollider*>(collider)->center(); break;
+        case ColliderShape::Mesh: break;
+    }
+    return c * scale;
+}
+
+Vec3 Body::velocityAt(const Vec3& p) const {
+    if (!rb || motion == Motion::Static) return Vec3(0);
+    return toSk(v0 + w0.cross(toBt(p) - c0));
+}
+
+// ---- the world ---------------------------------------------------------------------
+
+WorldImpl::WorldImpl(Engine& e) : engine(e) {
+    installGlobalCallbacks();
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    filter = std::make_unique<OverlapFilter>();
+    broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world->setGravity(toBt(gravity));
+    // Fixed objects keep their bounds; we refresh the ones we move ourselves.
+    world->setForceUpdateAllAabbs(false);
+    for (auto& row : layerMatrix) row = 0xffffffffu;
+    colliders.reserve(256);
+    byId.reserve(256);
+    freeIds.reserve(256);
+    bodies.reserve(256);
+    wheels.reserve(32);
+    hits.reserve(kReserveEvents);
+    hitContacts.reserve(kReserveContacts);
+    events.reserve(kReserveEvents);
+    contacts.reserve(kReserveContacts);
+    flipped.reserve(256);
+    byId.push_back(nullptr);  // id 0 is never used
+}
+
+WorldImpl::~WorldImpl() {
+    for (auto& b : bodies) removeFromWorld(*b);
+    for (auto& c : colliders) {
+        if (c->objectInWorld) world->removeCollisionObject(c->object.get());
+        c->objectInWorld = false;
+        if (c->collider) c->collider->state_.p = nullptr;
+    }
+    for (auto& b : bodies)
+        if (b->rigid) b->rigid->body_.p = nullptr;
+    for (auto& w : wheels)
+        if (w->wheel) w->wheel->state_.p = nullptr;
+}
+
+void WorldImpl::addCollider(Collider& c) {
+    if (c.state_.p) return;
+    auto s = std::make_unique<ColliderState>();
+    s->world = this;
+    s->collider = &c;
+    s->kind = c.shape();
+    s->trigger = c.isTrigger();
+    if (!freeIds.empty()) {
+        s->id = freeIds.back();
+        freeIds.pop_back();
+    } else {
+        s->id = static_cast<uint32_t>(byId.size());
+        byId.push_back(nullptr);
+    }
+    byId[s->id] = s.get();
+    c.state_.p = s.get();
+    colliders.push_back(std::move(s));
+    pendingWork = true;
+}
+
+void WorldImpl::removeCollider(Collider& c) {
+    ColliderState* s = c.state_.p;
+    if (!s) return;
+    unhome(*s);
+    purgePairs(*s);
+    s->collider = nullptr;
+    c.state_.p = nullptr;
+    byId[s->id] = nullptr;
+    freeIds.push_back(s->id);
+    pendingWork = true;
+}
+
+void WorldImpl::colliderChanged(Collider& c) {
+    ColliderState* s = c.state_.p;
+    if (!s) return;
+    if (s->trigger != c.isTrigger()) {
+        // A volume that turns solid (or back) starts afresh, silently.
+        purgePairs(*s);
+        s->trigger = c.isTrigger();
+    }
+    unhome(*s);
+    s->pending = true;
+    s->shapeDirty = true;
+    pendingWork = true;
+}
+
+void WorldImpl::flush(bool dispose) {
+    if (pendingWork) {
+        pendingWork = false;
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            ColliderState& s = *colliders[i];
+            if (s.collider && s.pending) home(s);
+        }
+        for (size_t i = 0; i < wheels.size(); ++i) {
+            WheelState& w = *wheels[i];
+            if (w.wheel && w.pending) homeWheel(w);
+        }
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            Body& b = *bodies[i];
+            if (!b.disposed && b.dirty) rebuild(b);
+        }
+    }
+    if (!dispose || !events.empty()) return;
+    for (auto& b : bodies) b->oldCompound.reset();
+    for (auto& c : colliders) c->oldShape.reset();
+    colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
+                                   [](const std::unique_ptr<ColliderState>& s) { return !s->collider; }),
+                    colliders.end());
+    wheels.erase(std::remove_if(wheels.begin(), wheels.end(),
+                                [](const std::unique_ptr<WheelState>& w) { return !w->wheel; }),
+                 wheels.end());
+    bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
+                                [](const std::unique_ptr<Body>& b) { return b->disposed; }),
+                 bodies.end());
+}
+
+void WorldImpl::step(float dt) {
+    if (dt <= 0) return;
+    double t0=nowUs(); ++gN;
+    flush(true);
+    double t1=nowUs(); gT[0]+=t1-t0;
+    ++steps;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Body& b = *bodies[i];
+        if (!b.disposed && b.inWorld) syncBeforeStep(b, dt);
+    }
+    // Colliders that moved on their own inside a body, or changed parents.
+    if (pendingWork) flush(false);
+    double t2=nowUs(); gT[1]+=t2-t1;
+    if (extras) applyWheelForces();
+    double t3=nowUs(); gT[2]+=t3-t2;
+    world->stepSimulation(dt, 0, dt);
+    double t4=nowUs(); gT[3]+=t4-t3;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Body& b = *bodies[i];
+        if (!b.disposed && b.inWorld) writeBack(b);
+    }
+    // A body under a parent that was itself written back above needs its pose
+    // set again relative to the parent's new pose.
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        Body& b = *bodies[i];
+        if (b.disposed || !b.inWorld || !b.rigid || !b.owner->parent()) continue;
+        if (chainSignature(*b.owner) != b.sig) {
+            if (b.dynamic()) {
+                setOwnerPose(b, b.pose);
+            } else {
+                b.sig = chainSignature(*b.owner);
+                b.pose = worldPose(*b.owner);
+            }
+        }
+    }
+    double t5=nowUs(); gT[4]+=t5-t4;
+    if (extras) {
+        castWheels();
+        collectEvents();
+    }
+    gT[5]+=nowUs()-t5;
+    if (gN % 5000 == 0) { fprintf(stderr, "manifolds %d pairs %d objs %d\n", dispatcher->getNumManifolds(), broadphase->getOverlappingPairCache()->getNumOverlappingPairs(), world->getNumCollisionObjects()); for (int i=0;i<dispatcher->getNumManifolds();++i){auto*m=dispatcher->getManifoldByIndexInternal(i); auto*a=proxyOf(m->getBody0()); auto*b=proxyOf(m->getBody1()); auto nm=[](Proxy*p){ if(!p) return std::string("?"); ColliderState* s = p->single? p->single : (p->body && !p->body->solids.empty()? p->body->solids[0]:nullptr); return s&&s->collider? s->collider->object().name():std::string("-");}; fprintf(stderr," %s-%s %d\n", nm(a).c_str(), nm(b).c_str(), m->getNumContacts());} }
+}
+
+void WorldImpl::beginInterpolation(float alpha) {
+    alpha = std::clamp(alpha, 0.0f, 1.0f);
+    for (auto& bp : bodies) {
+        Body& b = *bp;
+        b.shown = false;
+        if (b.disposed || !b.inWorld || !b.rigid || b.rigid->interpolation() != Interpolation::Interpolate) continue;
+        if (b.sig != chainSignature(*b.owner)) continue;  // the game moved it; leave its pose alone
+        Pose p{glm::mix(b.prev.p, b.curr.p, alpha), glm::slerp(b.prev.q, b.curr.q, alpha)};
+        if (samePose(p, b.pose)) continue;
+        b.owner->transform().setPosition(p.p);
+        b.owner->transform().setRotation(p.q);
+        b.shown = true;
+        b.sigShown = chainSignature(*b.owner);
+    }
+}
+
+void WorldImpl::endInterpolation() {
+    for (auto& bp : bodies) {
+        Body& b = *bp;
+        if (!b.shown) continue;
+        b.shown = false;
+        if (b.disposed || chainSignature(*b.owner) != b.sigShown) continue;  // written by the game meanwhile
+        setOwnerPose(b, b.pose);
+    }
+}
+
+void WorldImpl::clear() {
+    events.clear();
+    contacts.clear();
+    pairs.clear();
+}
+
+}  // namespace sk::phys
+
+// ---- the public face ------------------------------------------------------------
+
+namespace sk {
+
+using phys::WorldImpl;
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<WorldImpl>(engine)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::step(float dt) { impl_->step(dt); }
+void PhysicsWorld::deliverEvents() { impl_->deliverEvents(); }
+void PhysicsWorld::beginInterpolation(float alpha) { impl_->beginInterpolation(alpha); }
+void PhysicsWorld::endInterpolation() { impl_->endInterpolation(); }
+void PhysicsWorld::clear() { impl_->clear(); }
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    impl_->gravity = g;
+    impl_->world->setGravity(phys::toBt(g));
+    for (auto& b : impl_->bodies)
+        if (b->rb && b->dynamic() && b->rigid && b->rigid->useGravity()) {
+            b->rb->setGravity(phys::toBt(g));
+            b->rb->activate();
+        }
+}
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, const RigidBody* ignore) {
+    impl_->flush(false);
+    return impl_->raycast(origin, direction, maxDistance, layerMask, ignore ? ignore->state() : nullptr, hit,
+                          nullptr);
+}
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        log().printError("physics: layers are 0 to 31, not ", a, " and ", b);
+        return;
+    }
+    auto set = [&](int x, int y) {
+        if (collide)
+            impl_->layerMatrix[x] |= 1u << y;
+        else
+            impl_->layerMatrix[x] &= ~(1u << y);
+    };
+    set(a, b);
+    set(b, a);
+    impl_->allLayersCollide = true;
+    for (uint32_t row : impl_->layerMatrix)
+        if (row != 0xffffffffu) impl_->allLayersCollide = false;
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const { return impl_->layersCollide(a, b); }
+void PhysicsWorld::setExtrasEnabled(bool on) { impl_->extras = on; }
+int PhysicsWorld::bodyCount() const { return impl_->world->getNumCollisionObjects(); }
+uint64_t PhysicsWorld::stepCount() const { return impl_->steps; }
+btDiscreteDynamicsWorld* PhysicsWorld::bulletWorld() { return impl_->world.get(); }
+
+PhysicsWorld& physicsWorld(Engine& engine) {
+    if (auto* w = dynamic_cast<PhysicsWorld*>(engine.physics())) return *w;
+    auto w = std::make_unique<PhysicsWorld>(engine);
+    PhysicsWorld& ref = *w;
+    engine.setPhysics(std::move(w));
+    return ref;
+}
+
+void registerPhysicsTypes() {
+    registerType<PhysicsMaterial>();
+    registerType<RigidBody>();
+    registerType<BoxCollider>();
+    registerType<SphereCollider>();
+    registerType<CapsuleCollider>();
+    registerType<MeshCollider>();
+    registerType<WheelCollider>();
+}
+
+}  // namespace sk

@@ -1,0 +1,279 @@
+// The physics layer's private state: the Bullet world and our records of
+// colliders, bodies and wheels. Shared by the sources of this folder only.
+//
+// Ownership: the world owns every record. A component points at its record
+// while it is in the world; when the component leaves (disable, deactivation,
+// destruction) its record is cut loose at once (collider = nullptr) and freed
+// at the start of a later step, so events already queued and compound shapes
+// still in Bullet never point at freed memory.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/scene_object.h"
+#include "physics/pair_table.h"
+
+namespace sk::phys {
+
+// ---- conversions -------------------------------------------------------------
+
+inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 toSk(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat toSk(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct Pose {
+    Vec3 p{0};
+    Quat q{1, 0, 0, 0};
+};
+inline btTransform toBt(const Pose& p) { return btTransform(toBt(p.q), toBt(p.p)); }
+inline Pose toPose(const btTransform& t) { return Pose{toSk(t.getOrigin()), glm::normalize(toSk(t.getRotation()))}; }
+inline btTransform shifted(const Pose& p, const Vec3& local) {
+    return btTransform(toBt(p.q), toBt(p.p + p.q * local));
+}
+Pose worldPose(const SceneObject& o);
+// Sum of the transform versions from o up to (not including) stop: changes
+// whenever o or one of those ancestors is written.
+uint32_t chainSignature(const SceneObject& o, const SceneObject* stop = nullptr);
+bool samePose(const Pose& a, const Pose& b);
+
+// ---- broadphase groups -------------------------------------------------------
+// Fixed solids never meet fixed solids or fixed volumes, kinematic solids never
+// meet fixed or kinematic solids: those pairs could not produce anything.
+enum Group : int {
+    kGroupDynamic = 1,
+    kGroupStatic = 2,
+    kGroupKinematic = 4,
+    kGroupTriggerStatic = 8,
+    kGroupTriggerMoving = 16,
+};
+int maskFor(int group);
+
+inline constexpr float kContactSlop = 0.01f;       // collision contact while separated by less
+inline constexpr float kTeleportSpeed = 60.0f;     // a follower moving faster than this jumps
+inline constexpr size_t kReserveEvents = 1024;
+inline constexpr size_t kReserveContacts = 4096;
+
+struct Body;
+struct ColliderState;
+
+enum class ProxyKind : uint8_t { Solid, Mesh, Trigger };
+
+// What every Bullet object's user pointer points at.
+struct Proxy {
+    ProxyKind kind = ProxyKind::Solid;
+    Body* body = nullptr;
+    ColliderState* single = nullptr;  // Mesh and Trigger: their collider
+};
+
+struct ColliderState {
+    WorldImpl* world = nullptr;
+    Collider* collider = nullptr;  // null once the component left the world
+    uint32_t id = 0;
+    ColliderShape kind = ColliderShape::Box;
+    bool trigger = false;
+    bool pending = true;      // waits to be placed in a body
+    bool shapeDirty = true;   // shape to build again before it is used
+    Body* body = nullptr;
+    SceneObject* homedParent = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> oldShape;  // kept until the compound that used it is gone
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::vector<btScalar> meshVerts;
+    std::vector<int> meshIdx;
+    std::unique_ptr<btCollisionObject> object;  // Mesh and Trigger: their own world object
+    bool objectInWorld = false;
+    Proxy proxy;
+    int childIndex = -1;  // Solid: index in the body's compound
+    Pose local;           // placement in the body owner's frame, world units
+    Vec3 scale{1};        // lossy scale the shape was built with
+    uint32_t chainSig = 0;
+    // Scaled dimensions for exact ray tests.
+    Vec3 halfExtents{0};
+    float radius = 0;
+    float halfHeight = 0;  // capsule: half the straight part
+    int axis = 1;
+    float volume = 0;
+    Vec3 localCenter() const;  // shape centre in the collider object's frame (scaled)
+};
+
+struct WheelState {
+    WorldImpl* world = nullptr;
+    WheelCollider* wheel = nullptr;  // null once the component left
+    Body* body = nullptr;
+    bool pending = true;
+    bool hasCast = false;
+    bool grounded = false;
+    WheelHit hit;
+    float force = 0;
+    Vec3 up{0, 1, 0};
+    Vec3 origin{0};
+    Vec3 rayDir{0, -1, 0};
+    float rayLength = 0;
+    float derivedSprung = 0;
+};
+
+struct Body {
+    enum class Motion : uint8_t { Static, Kinematic, Dynamic };
+    WorldImpl* world = nullptr;
+    SceneObject* owner = nullptr;
+    RigidBody* rigid = nullptr;  // null: colliders fixed to, or following, their object
+    Motion motion = Motion::Static;
+    bool disposed = false;
+    bool dirty = true;       // compound, flags or mass to rebuild before the next step
+    bool follower = false;   // a body-less object that has moved: kinematic from then on
+    bool inWorld = false;
+    bool meshWarned = false;
+    int group = 0;
+    std::unique_ptr<btRigidBody> rb;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> oldCompound;
+    btEmptyShape emptyShape;
+    Proxy proxy;
+    std::vector<ColliderState*> solids;    // compound children, in child order
+    std::vector<ColliderState*> attached;  // triggers and meshes with their own objects
+    std::vector<WheelState*> wheels;
+    Vec3 com{0};       // centre of mass, owner frame
+    Pose pose;         // owner's world pose as the world last knew it
+    uint32_t sig = 0;  // chain signature when `pose` was taken
+    Vec3 ownerScale{1};
+    // Moves asked for by movePosition / moveRotation.
+    bool movePos = false, moveRot = false;
+    Pose moveTarget;
+    bool writeBack = false;
+    // Interpolation between the last two steps.
+    Pose prev, curr;
+    bool shown = false;
+    uint32_t sigShown = 0;
+    // Velocities before the step, for collision relative velocity.
+    btVector3 v0{0, 0, 0}, w0{0, 0, 0}, c0{0, 0, 0};
+
+    bool dynamic() const { return motion == Motion::Dynamic; }
+    // The game wrote the owner's transform (or a parent's) since the world last did.
+    bool movedByGame() const { return chainSignature(*owner) != (shown ? sigShown : sig); }
+    btTransform comTransform() const { return shifted(pose, com); }
+    Vec3 velocityAt(const Vec3& p) const;  // from the snapshot
+};
+
+class Dispatcher;
+class OverlapFilter;
+
+class WorldImpl {
+public:
+    explicit WorldImpl(Engine& engine);
+    ~WorldImpl();
+
+    Engine& engine;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<Dispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<OverlapFilter> filter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    Vec3 gravity{0, -9.81f, 0};
+    uint32_t layerMatrix[32];
+    bool allLayersCollide = true;
+    bool extras = true;
+    uint64_t steps = 0;
+    bool pendingWork = false;
+
+    std::vector<std::unique_ptr<ColliderState>> colliders;
+    std::vector<ColliderState*> byId;  // index = id; null = free
+    std::vector<uint32_t> freeIds;
+    std::vector<std::unique_ptr<Body>> bodies;
+    std::unordered_map<const SceneObject*, Body*> implicitBodies;
+    std::vector<std::unique_ptr<WheelState>> wheels;
+
+    // ---- events (events.cpp) -----------------------------------------------
+    enum class EventKind : uint8_t { Enter, Stay, Leave, Begin, CollisionStay };
+    struct Event {
+        EventKind kind;
+        ColliderState* a;  // lower id
+        ColliderState* b;
+        uint32_t contactBegin = 0, contactCount = 0;
+        Vec3 relativeVelocity{0};  // a's velocity minus b's
+    };
+    struct Hit {
+        uint64_t key;
+        ColliderState* a;
+        ColliderState* b;
+        int contact;  // index in hitContacts, -1 for trigger overlaps
+    };
+    PairTable pairs;
+    std::vector<Hit> hits;
+    std::vector<ContactPoint> hitContacts;
+    std::vector<Event> events;
+    std::vector<ContactPoint> contacts;
+    std::vector<ContactPoint> flipped;
+    bool delivering = false;
+
+    // ---- registration (world.cpp, bodies.cpp) ------------------------------
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void colliderChanged(Collider& c);
+    void addBody(RigidBody& r);
+    void removeBody(RigidBody& r);
+    void bodyChanged(Body& b);
+    void addWheel(WheelCollider& w);
+    void removeWheel(WheelCollider& w);
+    // Places waiting colliders and wheels and rebuilds changed bodies; frees
+    // records that were cut loose if `dispose` (only at the start of a step).
+    void flush(bool dispose);
+
+    // ---- bodies (bodies.cpp) -------------------------------------------------
+    Body* findOwnerBody(SceneObject& o);
+    Body& implicitBodyFor(SceneObject& o);
+    void home(ColliderState& s);
+    void unhome(ColliderState& s);
+    void rebuild(Body& b);
+    void buildShape(ColliderState& s);
+    void placeAttached(Body& b);
+    void removeFromWorld(Body& b);
+    void disposeBody(Body& b);
+    void syncBeforeStep(Body& b, float dt);
+    void moveBody(Body& b, const Pose& to, bool jump, float dt);
+    void writeBack(Body& b);
+    void clampAngular(Body& b);
+    void setOwnerPose(Body& b, const Pose& p);
+    void updateMassProperties(Body& b);
+    Vec3 defaultCenterOfMass(const Body& b) const;
+
+    // ---- steps (world.cpp) ---------------------------------------------------
+    void step(float dt);
+    void beginInterpolation(float alpha);
+    void endInterpolation();
+    void clear();
+
+    // ---- events (events.cpp) -------------------------------------------------
+    bool layersCollide(int a, int b) const {
+        return allLayersCollide || ((layerMatrix[a & 31] >> (b & 31)) & 1u);
+    }
+    bool collidersMeet(const ColliderState& a, const ColliderState& b) const;
+    void collectEvents();
+    void deliverEvents();
+    void purgePairs(ColliderState& s);
+
+    // ---- rays (rays.cpp) -----------------------------------------------------
+    bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, uint32_t mask, const Body* ignore,
+                 RaycastHit& hit, ColliderState** hitState);
+
+    // ---- wheels (wheels.cpp) -------------------------------------------------
+    void homeWheel(WheelState& w);
+    void unhomeWheel(WheelState& w);
+    void applyWheelForces();
+    void castWheels();
+    void castWheel(WheelState& w);
+    void solveSprungMasses(Body& b);
+};
+
+ColliderState* colliderOf(const Proxy* p, int childIndex);
+inline Proxy* proxyOf(const btCollisionObject* o) { return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr; }
+
+}  // namespace sk::phys

@@ -1,0 +1,17 @@
+// Lists the visual component types for scene files.
+#include "engine/registry.h"
+#include "engine/visual/visuals.h"
+
+namespace sk {
+
+void registerVisualTypes() {
+    registerType<MaterialLibrary>();
+    registerType<MeshRenderer>();
+    registerType<Light>();
+    registerType<Sky>();
+    registerType<Camera>();
+    registerType<LensFlare>();
+    registerType<TextMesh>();
+}
+
+}  // namespace sk
