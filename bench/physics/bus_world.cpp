@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstdio>
 #include <vector>
 
 #include "alloc_counter.h"
@@ -130,7 +129,7 @@ struct BusWorld {
         }
         placeMovers();
         engine.frame(0);  // first frames for the behaviours
-        for (int i = 0; i < 100; ++i) { stepOnce(springs); if (i % 10 == 0) fprintf(stderr, "y %f z %f vz %f\n", bus->transform().position().y, bus->transform().position().z, busBody->velocity().z); }
+        for (int i = 0; i < 100; ++i) stepOnce(springs);
     }
 
     sk::Vec3 circle(int i) const {

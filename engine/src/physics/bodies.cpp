@@ -111,6 +111,7 @@ void WorldImpl::disposeBody(Body& b) {
     if (b.disposed) return;
     removeFromWorld(b);
     b.disposed = true;
+    disposePending = true;
     if (!b.rigid) implicitBodies.erase(b.owner);
     while (!b.wheels.empty()) {
         WheelState* w = b.wheels.back();
@@ -118,6 +119,7 @@ void WorldImpl::disposeBody(Body& b) {
         w->pending = true;
     }
     if (b.rigid) b.rigid->body_.p = nullptr;
+    b.rigid = nullptr;  // the component may be freed before this record
 }
 
 void WorldImpl::addBody(RigidBody& r) {
@@ -166,6 +168,7 @@ void WorldImpl::buildShape(ColliderState& s) {
     Vec3 sc = glm::abs(signedScale);
     s.scale = sc;
     s.oldShape = std::move(s.shape);
+    disposePending = true;
     constexpr float kMin = 1e-3f;
     switch (s.kind) {
         case ColliderShape::Box: {
@@ -324,6 +327,7 @@ void WorldImpl::rebuild(Body& b) {
     b.com = !b.rigid ? Vec3(0) : b.rigid->customCenterOfMass_ ? b.rigid->centerOfMass_ : defaultCenterOfMass(b);
 
     b.oldCompound = std::move(b.compound);
+    disposePending = true;
     // A single collider centred on the centre of mass and square to the body is
     // the body's shape itself: no compound to walk in contacts and rays.
     const bool direct = b.solids.size() == 1 && glm::length(b.solids[0]->local.p - b.com) < 1e-6f &&
@@ -449,7 +453,10 @@ void WorldImpl::moveBody(Body& b, const Pose& to, bool jump, float dt) {
     if (jump) b.rb->setInterpolationWorldTransform(t);
     if (b.dynamic()) b.rb->activate(true);
     b.pose = to;
-    if (jump) b.prev = b.curr = to;
+    if (jump) {
+        b.prev = b.curr = to;
+        b.jumped = true;
+    }
 }
 
 void WorldImpl::clampAngular(Body& b) {
@@ -479,6 +486,14 @@ void WorldImpl::syncBeforeStep(Body& b, float dt) {
         b.movePos = b.moveRot = false;
         moveBody(b, target, b.dynamic(), dt);
         b.writeBack = true;
+    }
+    if (b.motion == Body::Motion::Static) {
+        // Fixed colliders: only a change of parent matters until they move.
+        for (ColliderState* s : b.solids)
+            if (s->collider->object().parent() != s->homedParent) s->pending = pendingWork = true;
+        for (ColliderState* s : b.attached)
+            if (s->collider->object().parent() != s->homedParent) s->pending = pendingWork = true;
+        return;
     }
     // Colliders that moved inside their body, or changed parents.
     bool reshaped = false;

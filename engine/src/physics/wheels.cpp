@@ -74,6 +74,7 @@ void WorldImpl::removeWheel(WheelCollider& wc) {
     w->wheel = nullptr;
     wc.state_.p = nullptr;
     pendingWork = true;
+    disposePending = true;
 }
 
 void WorldImpl::homeWheel(WheelState& w) {
@@ -185,7 +186,8 @@ void WorldImpl::applyWheelForces() {
     for (auto& wp : wheels) {
         WheelState& w = *wp;
         if (!w.wheel || w.pending) continue;
-        if (!w.hasCast) {
+        if (!w.hasCast || (w.body && w.body->jumped)) {
+            // First step, or the body jumped since the last cast: cast from here.
             placeWheelRay(w);
             if (w.body) solveSprungMasses(*w.body);
             castWheel(w);
@@ -202,6 +204,7 @@ void WorldImpl::applyWheelForces() {
             g.activate();
         }
     }
+    for (auto& bp : bodies) bp->jumped = false;
 }
 
 }  // namespace sk::phys

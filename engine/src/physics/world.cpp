@@ -1,11 +1,6 @@
 // The world: set-up, registration, the order of a world step, interpolation.
 #include <algorithm>
 #include <cmath>
-#include <chrono>
-#include <cstdio>
-static double gT[6]; static long gN;
-struct TDump{~TDump(){ if(gN) fprintf(stderr,"flush %.2f sync %.2f wheelF %.2f bullet %.2f wb %.2f cast+events %.2f us\n", gT[0]/gN,gT[1]/gN,gT[2]/gN,gT[3]/gN,gT[4]/gN,gT[5]/gN);}} gTD;
-static double nowUs(){return std::chrono::duration<double,std::micro>(std::chrono::steady_clock::now().time_since_epoch()).count();}
 
 #include "engine/log.h"
 #include "engine/physics/physics_world.h"
@@ -94,7 +89,7 @@ WorldImpl::~WorldImpl() {
         if (c->collider) c->collider->state_.p = nullptr;
     }
     for (auto& b : bodies)
-        if (b->rigid) b->rigid->body_.p = nullptr;
+        if (b->rigid && !b->disposed) b->rigid->body_.p = nullptr;
     for (auto& w : wheels)
         if (w->wheel) w->wheel->state_.p = nullptr;
 }
@@ -129,6 +124,7 @@ void WorldImpl::removeCollider(Collider& c) {
     byId[s->id] = nullptr;
     freeIds.push_back(s->id);
     pendingWork = true;
+    disposePending = true;
 }
 
 void WorldImpl::colliderChanged(Collider& c) {
@@ -161,7 +157,8 @@ void WorldImpl::flush(bool dispose) {
             if (!b.disposed && b.dirty) rebuild(b);
         }
     }
-    if (!dispose || !events.empty()) return;
+    if (!dispose || !events.empty() || !disposePending) return;
+    disposePending = false;
     for (auto& b : bodies) b->oldCompound.reset();
     for (auto& c : colliders) c->oldShape.reset();
     colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
@@ -177,9 +174,7 @@ void WorldImpl::flush(bool dispose) {
 
 void WorldImpl::step(float dt) {
     if (dt <= 0) return;
-    double t0=nowUs(); ++gN;
     flush(true);
-    double t1=nowUs(); gT[0]+=t1-t0;
     ++steps;
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& b = *bodies[i];
@@ -187,11 +182,11 @@ void WorldImpl::step(float dt) {
     }
     // Colliders that moved on their own inside a body, or changed parents.
     if (pendingWork) flush(false);
-    double t2=nowUs(); gT[1]+=t2-t1;
-    if (extras) applyWheelForces();
-    double t3=nowUs(); gT[2]+=t3-t2;
+    if (extras)
+        applyWheelForces();
+    else
+        for (auto& b : bodies) b->jumped = false;
     world->stepSimulation(dt, 0, dt);
-    double t4=nowUs(); gT[3]+=t4-t3;
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& b = *bodies[i];
         if (!b.disposed && b.inWorld) writeBack(b);
@@ -210,13 +205,10 @@ void WorldImpl::step(float dt) {
             }
         }
     }
-    double t5=nowUs(); gT[4]+=t5-t4;
     if (extras) {
         castWheels();
         collectEvents();
     }
-    gT[5]+=nowUs()-t5;
-    if (gN % 5000 == 0) { fprintf(stderr, "manifolds %d pairs %d objs %d\n", dispatcher->getNumManifolds(), broadphase->getOverlappingPairCache()->getNumOverlappingPairs(), world->getNumCollisionObjects()); for (int i=0;i<dispatcher->getNumManifolds();++i){auto*m=dispatcher->getManifoldByIndexInternal(i); auto*a=proxyOf(m->getBody0()); auto*b=proxyOf(m->getBody1()); auto nm=[](Proxy*p){ if(!p) return std::string("?"); ColliderState* s = p->single? p->single : (p->body && !p->body->solids.empty()? p->body->solids[0]:nullptr); return s&&s->collider? s->collider->object().name():std::string("-");}; fprintf(stderr," %s-%s %d\n", nm(a).c_str(), nm(b).c_str(), m->getNumContacts());} }
 }
 
 void WorldImpl::beginInterpolation(float alpha) {

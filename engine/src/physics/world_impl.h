@@ -148,6 +148,7 @@ struct Body {
     bool movePos = false, moveRot = false;
     Pose moveTarget;
     bool writeBack = false;
+    bool jumped = false;  // moved by a jump before this step: wheel contacts are stale
     // Interpolation between the last two steps.
     Pose prev, curr;
     bool shown = false;
@@ -183,6 +184,7 @@ public:
     bool extras = true;
     uint64_t steps = 0;
     bool pendingWork = false;
+    bool disposePending = false;  // records cut loose, shapes replaced: free at the next step
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<ColliderState*> byId;  // index = id; null = free

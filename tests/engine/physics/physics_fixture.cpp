@@ -17,7 +17,7 @@ static std::string fold(const std::vector<std::string>& events) {
 
 std::string EventLog::summary() const { return fold(events); }
 
-std::string EventLog::summaryOf(const std::string& other) const {
+std::string EventLog::summaryOf(const std::vector<std::string>& events, const std::string& other) {
     std::vector<std::string> picked;
     for (auto& e : events)
         if (e.size() > other.size() && e.compare(e.size() - other.size() - 1, std::string::npos, " " + other) == 0)

@@ -23,20 +23,26 @@ public:
     std::vector<std::string> enterTags;
     std::vector<sk::Collision> begins;  // pointers inside are stale after the hook
     std::vector<sk::ContactPoint> firstContacts;
+    // Where the events also go, for logs that must outlive their object.
+    std::vector<std::string>* sink = nullptr;
 
     void triggerEnter(sk::Collider& o) override {
-        events.push_back("enter " + o.object().name());
+        note("enter " + o.object().name());
         enterTags.push_back(o.object().tag());
     }
-    void triggerStay(sk::Collider& o) override { events.push_back("stay " + o.object().name()); }
-    void triggerLeave(sk::Collider& o) override { events.push_back("leave " + o.object().name()); }
+    void triggerStay(sk::Collider& o) override { note("stay " + o.object().name()); }
+    void triggerLeave(sk::Collider& o) override { note("leave " + o.object().name()); }
     void collisionBegin(const sk::Collision& c) override {
-        events.push_back("begin " + c.collider->object().name());
+        note("begin " + c.collider->object().name());
         begins.push_back(c);
         firstContacts.push_back(c.contactCount > 0 ? c.contacts[0] : sk::ContactPoint{});
     }
-    void collisionStay(const sk::Collision& c) override { events.push_back("cstay " + c.collider->object().name()); }
+    void collisionStay(const sk::Collision& c) override { note("cstay " + c.collider->object().name()); }
 
+    void note(const std::string& e) {
+        events.push_back(e);
+        if (sink) sink->push_back(e);
+    }
     int count(const std::string& e) const {
         int n = 0;
         for (auto& x : events) n += x == e;
@@ -45,7 +51,8 @@ public:
     // The events with consecutive repeats folded: "enter v", "stay v x3", "leave v".
     std::string summary() const;
     // The same, for the events that name `other` only.
-    std::string summaryOf(const std::string& other) const;
+    std::string summaryOf(const std::string& other) const { return summaryOf(events, other); }
+    static std::string summaryOf(const std::vector<std::string>& events, const std::string& other);
 };
 
 class PhysicsTest : public ::testing::Test {

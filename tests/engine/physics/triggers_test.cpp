@@ -43,15 +43,16 @@ TEST_P(BodyInsideVolume, GetsExactlyTheseEvents) {
     SceneObject& v = volume("bay", {0, 1, 0}, {6, 2, 6});
     auto& vlog = v.add<EventLog>();
     SceneObject& bus = box("bus", {0, 0.5f, 0}, Vec3(1), 100);
-    auto& blog = bus.add<EventLog>();
+    std::vector<std::string> busEvents;  // outlives the bus when it is destroyed
+    bus.add<EventLog>().sink = &busEvents;
     steps(10);
     ASSERT_EQ(vlog.summary(), "enter bus, stay bus x9");
     vlog.events.clear();
-    blog.events.clear();
+    busEvents.clear();
     GetParam().act(bus);
     seconds(4);  // long enough for a resting body to fall asleep
     EXPECT_EQ(vlog.summaryOf("bus"), GetParam().volumeSees);
-    EXPECT_EQ(blog.summaryOf("bay"), GetParam().bodySees);
+    EXPECT_EQ(EventLog::summaryOf(busEvents, "bay"), GetParam().bodySees);
 }
 
 INSTANTIATE_TEST_SUITE_P(

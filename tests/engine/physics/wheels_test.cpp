@@ -81,6 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                               {0, 0, 0.5f}}),
     [](const auto& info) { return std::to_string(info.param.wheels.size()) + "Wheels"; });
 
+TEST_F(Vehicles, TeleportedBusLandsUprightOnItsWheels) {
+    std::vector<WheelCollider*> wheels;
+    SceneObject& bus = build(Chassis{1500, {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}}, {0, 0, 0}},
+                             wheels);
+    seconds(2);
+    float rideHeight = bus.transform().position().y;
+    // A jump far away: the wheels' last contacts are left behind and must not push.
+    bus.transform().setPosition({30, rideHeight, -40});
+    seconds(2);
+    EXPECT_NEAR(bus.transform().position().y, rideHeight, 0.01f);
+    EXPECT_GT(bus.transform().up().y, 0.9999f);
+    EXPECT_LT(glm::length(bus.transform().position() - Vec3(30, rideHeight, -40)), 0.05f);
+}
+
 TEST_F(PhysicsTest, ContactDirectionsFollowTheSteerAngle) {
     floor();
     SceneObject& car = engine().createObject("car");

@@ -1,0 +1,7 @@
+#include "vehicle/register.h"
+
+namespace vehicle {
+
+void registerVehicleTypes() {}
+
+}  // namespace vehicle

@@ -1,0 +1,6 @@
+// Lists every vehicle component type for scene files.
+#pragma once
+
+namespace vehicle {
+void registerVehicleTypes();
+}
