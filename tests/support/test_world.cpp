@@ -25,6 +25,7 @@ TestWorld::TestWorld(TestWorldOptions options) {
     sk::EngineConfig config;
     if (options.persistentStore) config.savePath = dir_.file("save.json");
     config.seed = options.seed;
+    config.contentDir = options.contentDir;
     engine_ = std::make_unique<sk::Engine>(config);
 }
 

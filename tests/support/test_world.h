@@ -27,6 +27,7 @@ struct TestWorldOptions {
     bool persistentStore = false;  // a save file in the temporary directory
     bool echoLog = false;          // also print the log to stdout
     uint32_t seed = 1;
+    std::string contentDir;  // empty: the game's content directory
 };
 
 class TestWorld {
