@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/visual/mesh_renderer.h"
 #include "physics/world_impl.h"
 
 namespace sk::phys {
@@ -211,7 +212,16 @@ void WorldImpl::buildShape(ColliderState& s) {
             std::vector<int> resolvedTris;
             const std::vector<Vec3>* verts = &mc.vertices();
             const std::vector<int>* tris = &mc.triangles();
-            if (verts->empty() && !mc.meshName().empty()) {
+            if (verts->empty() && mc.meshName().empty()) {
+                // No triangles of its own: the collider takes those its object
+                // draws, so a road's shape is written once in the scene file.
+                if (const MeshRenderer* r = o.get<MeshRenderer>(); r && r->meshData() && !r->meshData()->empty()) {
+                    resolvedVerts.assign(r->meshData()->vertices.begin(), r->meshData()->vertices.end());
+                    resolvedTris.assign(r->meshData()->indices.begin(), r->meshData()->indices.end());
+                    verts = &resolvedVerts;
+                    tris = &resolvedTris;
+                }
+            } else if (verts->empty() && !mc.meshName().empty()) {
                 if (MeshCollider::resolveMesh(mc.meshName(), resolvedVerts, resolvedTris)) {
                     verts = &resolvedVerts;
                     tris = &resolvedTris;

@@ -1,4 +1,5 @@
 // Ray casts: exact hits, masks, layer 2, volumes, rays from inside, own bodies.
+#include "engine/visual/mesh_renderer.h"
 #include "physics_fixture.h"
 
 using namespace sk;
@@ -85,6 +86,22 @@ TEST_F(PhysicsTest, RaysSeeBodiesWhereTheSimulationHasThem) {
     b.setActive(false);
     ASSERT_TRUE(world().raycast({0, 10, 0}, {0, -1, 0}, 20, hit));
     EXPECT_EQ(hit.collider->object().name(), "floor");
+}
+
+TEST_F(PhysicsTest, AMeshColliderWithoutTrianglesUsesTheMeshItsObjectDraws) {
+    SceneObject& road = engine().createDetached("road");
+    road.transform().setPosition({0, 1, 0});
+    auto& r = road.add<MeshRenderer>();
+    MeshData m;
+    m.vertices = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+    m.indices = {0, 1, 2, 0, 2, 3};  // clockwise seen from above: the front faces up
+    ASSERT_TRUE(r.setMeshData(m));
+    road.add<MeshCollider>();
+    engine().attach(road);
+    RaycastHit hit;
+    ASSERT_TRUE(world().raycast({1, 4, 1}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider->object().name(), "road");
+    EXPECT_NEAR(hit.distance, 3, 1e-4f);
 }
 
 }  // namespace

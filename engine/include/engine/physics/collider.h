@@ -147,6 +147,8 @@ private:
 };
 
 // A static triangle mesh (roads, tracks, ramps), in the object's local frame.
+// Without triangles or a mesh name of its own it uses the inline mesh of the
+// MeshRenderer on its object, so a road is written once.
 // Triangles are solid from their front side, the side that the normal
 // (v1 - v0) x (v2 - v0) points to: rays hit them from there only. A mesh on a
 // rigid body that is not kinematic takes no part in the simulation (logged).
