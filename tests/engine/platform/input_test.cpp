@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "alloc_count.h"
+#include "alloc_counter/alloc_counter.h"
 #include "engine/log.h"
 
 namespace {
@@ -184,7 +184,7 @@ TEST(Input, SteadyStateFeedingAndReadingDoNotAllocate) {
     Input in;
     in.setAxis("Horizontal", 0.1f);  // first use of a name may take its slot
     in.beginFrame();
-    uint64_t before = sktest::allocationCount();
+    uint64_t before = skalloc::allocations();
     float sum = 0;
     for (int frame = 0; frame < 100; ++frame) {
         in.pressKey(key::kLeft);
@@ -199,7 +199,7 @@ TEST(Input, SteadyStateFeedingAndReadingDoNotAllocate) {
                in.scroll() + in.acceleration().z;
         sum += in.keyDown(key::kLeft) + in.keyHeld(key::kUp) + in.keyUp(key::kLeft) + in.backPressed();
     }
-    EXPECT_EQ(sktest::allocationCount(), before);
+    EXPECT_EQ(skalloc::allocations(), before);
     EXPECT_NE(sum, 0.0f);
 }
 

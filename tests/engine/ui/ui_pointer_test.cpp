@@ -1,6 +1,6 @@
 // Pointer routing: hit tests, presses held across frames, clicks, several
 // fingers, and the modal owner an advert uses.
-#include "../platform/alloc_count.h"
+#include "alloc_counter/alloc_counter.h"
 #include "engine/ui/ui_pointer.h"
 #include "ui_fixture.h"
 
@@ -321,11 +321,11 @@ TEST_F(PointerTest, RoutingAllocatesNothingOnceWarm) {
     frame();
     trail().clear();
     trail().reserve(1024);  // the probe's own record; its short strings need no heap
-    uint64_t before = sktest::allocationCount();
+    uint64_t before = skalloc::allocations();
     for (int i = 0; i < 20; ++i) {
         cycle();
         frame();
     }
-    EXPECT_EQ(sktest::allocationCount(), before);
+    EXPECT_EQ(skalloc::allocations(), before);
     EXPECT_EQ(trail().size(), 20u * 4);  // down, drag, up on the pedal; the click
 }

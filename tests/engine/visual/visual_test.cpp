@@ -5,12 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "alloc_counter/alloc_counter.h"
 #include "engine/visual/visuals.h"
 #include "test_world.h"
-
-namespace sktest {
-uint64_t visualAllocationCount();  // alloc_count.cpp
-}
 
 using namespace sk;
 
@@ -98,7 +95,7 @@ TEST(Materials, WritingExistingPropertiesEveryFrameDoesNotAllocate) {
     w.engine().createObject("Main Camera").add<Camera>();
     ASSERT_NE(activeCamera(w.engine()), nullptr);
 
-    uint64_t before = sktest::visualAllocationCount();
+    uint64_t before = skalloc::allocations();
     for (int frame = 0; frame < 100; ++frame) {
         ballMat = r.material();
         ballMat->setColor("_EmissionColor", kYellow);
@@ -106,7 +103,7 @@ TEST(Materials, WritingExistingPropertiesEveryFrameDoesNotAllocate) {
         text.setText(frame % 2 ? "9:59" : "0:00.25 left");
         (void)activeCamera(w.engine());
     }
-    EXPECT_EQ(sktest::visualAllocationCount() - before, 0u);
+    EXPECT_EQ(skalloc::allocations() - before, 0u);
     EXPECT_EQ(ballMat->getFloat("_Rotation"), 297);
 }
 

@@ -1,8 +1,6 @@
-// Counts heap allocations made through operator new in this test binary, so a
-// test can check that what scripts do every frame does not allocate. Kept in a
-// file of its own so that nothing inlines the replaced operators.
+#include "alloc_counter/alloc_counter.h"
+
 #include <atomic>
-#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -10,9 +8,9 @@ namespace {
 std::atomic<uint64_t> g_allocations{0};
 }
 
-namespace sktest {
-uint64_t visualAllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
-}  // namespace sktest
+namespace skalloc {
+uint64_t allocations() { return g_allocations.load(std::memory_order_relaxed); }
+}  // namespace skalloc
 
 void* operator new(std::size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
