@@ -2,6 +2,7 @@
 
 #include "engine/registry.h"
 #include "play/register.h"
+#include "vehicle/register.h"
 
 namespace skapp {
 
@@ -11,6 +12,7 @@ void registerGameTypes() {
     done = true;
     sk::registerEngineTypes();
     play::registerPlayTypes();
+    vehicle::registerVehicleTypes();
 }
 
 }  // namespace skapp

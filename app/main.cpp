@@ -1,21 +1,105 @@
-// skarrowdelve: the game. Until the window layer exists it runs headless and says so.
+// skarrowdelve: the game, in a window (or headless with --headless).
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "ad_view.h"
 #include "ads/ad_service.h"
 #include "bots/player.h"
 #include "engine/engine.h"
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
+#include "engine/window/events.h"
+#include "engine/window/input_router.h"
+#include "engine/window/renderer.h"
+#include "engine/window/sdl_audio.h"
+#include "engine/window/window.h"
 #include "game_types.h"
 #include "options.h"
 
 namespace {
 std::atomic<bool> g_interrupted{false};
 void onSignal(int) { g_interrupted = true; }
+
+// The game in its window until the player closes it (or, with --screenshot,
+// until the asked-for frame is written).
+int runWindow(sk::Engine& engine, const skapp::Options& opt, const std::string& contentDir) {
+    const bool screenshot = !opt.screenshot.empty();
+    sk::WindowConfig wc;
+    wc.fullscreen = opt.fullscreen;
+    wc.api = opt.gles ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
+    wc.vsync = !screenshot;
+    sk::Window window;
+    std::string error;
+    if (!window.open(wc, error)) {
+        std::fprintf(stderr, "skarrowdelve: %s\n", error.c_str());
+        return 1;
+    }
+    engine.log().print("window: ", window.videoDriver(), ", ", window.glVersion(), ", ", window.glRenderer());
+    sk::Renderer renderer(engine, window, sk::RendererSettings{contentDir});
+    if (!renderer.init(error)) {
+        std::fprintf(stderr, "skarrowdelve: the renderer cannot start: %s\n", error.c_str());
+        return 1;
+    }
+    skapp::AdView adView;
+    renderer.addOverlay(&adView);
+    renderer.listen(true);
+
+    sk::SdlAudio audio;
+    // Nobody hears a screenshot run or a window on no display.
+    audio.open(engine, contentDir + "/sounds", screenshot || window.isOffscreen());
+    audio.preload();
+
+    sk::BindingsLoad bindings = sk::loadBindings(contentDir);
+    sk::InputRouter router(engine, bindings.bindings);
+    router.setKeyFilter([](int code) { return ads::AdService::get().handleKey(code); });
+    router.windowResized(sk::Vec2(static_cast<float>(window.width()), static_cast<float>(window.height())));
+    sk::EventPump pump(window);
+
+    using Clock = std::chrono::steady_clock;
+    const int shotFrame = opt.frames > 0 ? opt.frames : 1;
+    const long long lastFrame = opt.seconds < 0 ? -1 : static_cast<long long>(opt.seconds * 60.0f + 0.5f);
+    auto previous = Clock::now();
+    int status = 0;
+    for (long long frame = 1; !engine.quitRequested() && !g_interrupted; ++frame) {
+        const auto start = Clock::now();
+        sk::PumpResult events = pump.pump(router);
+        if (events.quit) break;
+        if (events.toggleFrameTimes) renderer.toggleFrameTimes();
+        // Screenshots step fixed frames so the same frame number shows the
+        // same picture; play follows the clock, a hitch counted as 1/10 s at most.
+        float dt = 1.0f / 60.0f;
+        if (!screenshot) dt = std::clamp(std::chrono::duration<float>(start - previous).count(), 0.0005f, 0.1f);
+        previous = start;
+        router.update(dt);
+        engine.frame(dt);
+        audio.update();
+        if (screenshot && frame == shotFrame) {
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            if (!window.readPixels(rgba, w, h) || !sk::writePng(opt.screenshot, rgba.data(), w, h, error)) {
+                std::fprintf(stderr, "skarrowdelve: %s\n", error.empty() ? "cannot read the frame back" : error.c_str());
+                status = 1;
+            } else {
+                engine.log().print("screenshot: ", opt.screenshot, " (frame ", frame, ", ", w, "x", h, ")");
+            }
+            break;
+        }
+        window.swap();
+        renderer.clock().record(std::chrono::duration<float, std::milli>(Clock::now() - start).count(),
+                                renderer.stats().cpuMs);
+        if (lastFrame >= 0 && frame >= lastFrame) break;
+    }
+    renderer.listen(false);
+    renderer.removeOverlay(&adView);
+    audio.close();
+    engine.store().flushAndWait();
+    return status;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,12 +127,6 @@ int main(int argc, char** argv) {
                          skapp::usage().c_str());
             return 2;
         }
-    }
-
-    if (!opt.headless) {
-        std::puts("The game window is not built yet: running headless (see README).");
-        opt.headless = true;
-        if (opt.seconds < 0) opt.seconds = 10;
     }
 
     sk::EngineConfig config;
@@ -86,6 +164,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     std::unique_ptr<sktools::BotRunner> runner;
     if (bot) runner = std::make_unique<sktools::BotRunner>(engine, bot);
+
+    if (!opt.headless) return runWindow(engine, opt, config.contentDir);
 
     const float dt = 1.0f / 60.0f;
     const long long frames = opt.seconds < 0 ? -1 : static_cast<long long>(opt.seconds / dt + 0.5);

@@ -26,15 +26,16 @@ std::string usage() {
     return "usage: skarrowdelve [options]\n"
            "  --headless           run without a window, at fixed 1/60 s frames, as fast as possible\n"
            "  --scene NAME         start in scene NAME (default: the first scene of the build list)\n"
-           "  --seconds S          headless: stop after S seconds of game frames\n"
+           "  --seconds S          stop after S seconds of game frames (headless or in the window)\n"
            "  --save FILE          keep the saved progress in FILE (default: the user's data directory)\n"
            "  --seed N             seed of the random source (default 1)\n"
            "  --bot NAME           let a scripted player play (headless)\n"
            "  --content DIR        read scenes and assets from DIR\n"
            "  --ads FILE           read the offline advert settings from FILE\n"
-           "  --fullscreen         open the window full screen\n"
+           "  --fullscreen         open the window full screen (F11 switches while playing)\n"
+           "  --gles               draw through OpenGL ES 3.0, as phones do\n"
            "  --screenshot FILE    write a PNG of frame N (see --frames) and exit\n"
-           "  --frames N           the frame for --screenshot\n"
+           "  --frames N           the frame for --screenshot (default 1), at fixed 1/60 s frames\n"
            "  --help               show this text\n";
 }
 
@@ -55,6 +56,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--gles") {
+            o.gles = true;
         } else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (a == "--seconds") {

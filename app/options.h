@@ -11,12 +11,13 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool fullscreen = false;
+    bool gles = false;       // window: draw through an OpenGL ES 3.0 context, as phones do
     std::string scene;       // empty: the first scene of the build list
     float seconds = -1;      // headless: how long to run (game frames of 1/60 s); < 0: until quit
     std::string savePath;    // empty: the user's data directory
     uint32_t seed = 1;
     std::string bot;         // a scripted player by name
-    std::string screenshot;  // window: write a PNG of frame `frames` and exit
+    std::string screenshot;  // window: write a PNG of frame `frames` (1 if not given) and exit
     int frames = -1;
     std::string contentDir;  // empty: the built-in content directory
     std::string adsSettings; // empty: the advert settings in the user's config directory

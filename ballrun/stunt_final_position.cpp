@@ -1,0 +1,3 @@
+#include "ballrun/stunt_final_position.h"
+
+bool StuntFinalPosition::isOver = false;

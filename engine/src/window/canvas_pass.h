@@ -1,0 +1,28 @@
+// The UI canvas: every element with a UiRect, in scene order (later ones on
+// top, the order pointers hit-test in): images with their fill, sliders,
+// buttons with their pressed look, and text labels.
+#pragma once
+
+#include "engine/engine.h"
+#include "textures.h"
+#include "ui_batch.h"
+
+namespace sk::gfx {
+
+class CanvasPass {
+public:
+    // Adds the canvas of the engine's scene to the batch (already begun with
+    // the canvas matrix).
+    void collect(Engine& engine, UiBatch& batch, TextureCache& textures);
+
+private:
+    void visit(SceneObject& o, UiBatch& batch, TextureCache& textures);
+    Vec2 canvas_{1280, 720};
+};
+
+// Adds an image's visible part: whole, or filled horizontally, vertically or
+// radially (the fill rules of Image).
+void addImageGeometry(UiBatch& batch, const UiPlacement& place, const Color& color, bool filled, int method,
+                      float amount, int origin, bool clockwise);
+
+}  // namespace sk::gfx

@@ -1,0 +1,59 @@
+// What one frame is drawn through: the camera's matrices and the scene's
+// lighting, worked out once and read by every pass.
+#pragma once
+
+#include <array>
+
+#include "engine/math.h"
+#include "engine/visual/camera.h"
+
+namespace sk::gfx {
+
+struct PointLightView {
+    Vec3 position{0};
+    float range = 10;
+    Vec3 color{0};
+};
+
+struct FrameView {
+    int width = 1280;
+    int height = 720;
+    bool hasCamera = false;
+    Mat4 view{1};
+    Mat4 projection{1};
+    Mat4 viewProj{1};
+    Vec3 cameraPosition{0};
+    Vec3 cameraForward{0, 0, 1};
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    float fieldOfView = 60;
+    uint32_t cullingMask = 0xffffffffu;
+    CameraClear clear = CameraClear::Sky;
+    Color clearColor{0.19f, 0.3f, 0.47f, 1};
+    std::array<Vec4, 6> frustum{};  // planes: dot(xyz, p) + w >= 0 inside
+
+    // Lighting.
+    bool hasSun = false;
+    Vec3 sunDirection{0, -1, 0};  // the way the light travels
+    Vec3 sunColor{0};
+    bool shadows = false;
+    Mat4 shadowMatrix{1};
+    float shadowTexel = 1.0f / 2048;
+    Vec3 skyAmbient{0.45f, 0.48f, 0.55f};
+    Vec3 groundAmbient{0.22f, 0.21f, 0.2f};
+    Vec3 zenith{0.22f, 0.42f, 0.78f};
+    Vec3 horizon{0.72f, 0.8f, 0.9f};
+    Vec3 ground{0.3f, 0.29f, 0.27f};
+    Vec3 fogColor{0.72f, 0.8f, 0.9f};
+    float fogDensity = 0.0012f;
+    int pointCount = 0;
+    std::array<PointLightView, 4> points{};
+
+    bool sphereVisible(const Vec3& centre, float radius) const {
+        for (const Vec4& p : frustum)
+            if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+}  // namespace sk::gfx

@@ -1,0 +1,248 @@
+// The renderer's frame: camera and lights, then the passes in order.
+#include "engine/window/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "canvas_pass.h"
+#include "engine/scene_manager.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/widgets.h"
+#include "engine/visual/camera.h"
+#include "engine/visual/lens_flare.h"
+#include "engine/visual/light.h"
+#include "engine/visual/sky.h"
+#include "engine/window/window.h"
+#include "flare_pass.h"
+#include "font.h"
+#include "frame_overlay.h"
+#include "meshes.h"
+#include "scene_pass.h"
+#include "shaders.h"
+#include "shadow_pass.h"
+#include "sky_pass.h"
+#include "textures.h"
+#include "ui_batch.h"
+
+namespace sk {
+
+using namespace gfx;
+
+struct Renderer::Impl {
+    bool ready = false;
+    bool shadowsReady = false;
+    MeshCache meshes;
+    TextureCache textures;
+    Font font;
+    GlProgram uiProgram;
+    UiBatch batch;
+    ScenePass scene;
+    SkyPass sky;
+    ShadowPass shadow;
+    FlarePass flares;
+    CanvasPass canvas;
+    SceneLists lists;
+    std::vector<Overlay*> overlays;
+    uint64_t frame = 0;
+    uint64_t warmedLoad = ~0ull;
+};
+
+Renderer::Renderer(Engine& engine, Window& window, RendererSettings settings)
+    : engine_(&engine), window_(window), settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
+    if (settings_.contentDir.empty()) settings_.contentDir = engine.config().contentDir;
+}
+
+Renderer::~Renderer() { listen(false); }
+
+bool Renderer::init(std::string& error) {
+    const GraphicsApi api = window_.api();
+    Impl& m = *impl_;
+    if (!m.font.load(settings_.contentDir + "/fonts/DejaVuSans.ttf", error)) return false;
+    if (!m.uiProgram.build(api, "canvas", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+    if (!m.scene.init(api, error) || !m.sky.init(api, error) || !m.flares.init(api, error)) return false;
+    std::string shadowError;
+    m.shadowsReady = settings_.shadowMapSize > 0 && m.shadow.init(api, settings_.shadowMapSize, shadowError);
+    if (!m.shadowsReady && settings_.shadowMapSize > 0)
+        log().warning("renderer: shadows are off: " + shadowError);
+    m.meshes.init();
+    m.textures.init(settings_.contentDir);
+    m.batch.init(m.uiProgram, m.font, m.textures.white());
+    m.lists.opaque.reserve(1024);
+    m.lists.transparent.reserve(256);
+    m.lists.casters.reserve(1024);
+    m.lists.texts.reserve(64);
+    m.lists.flares.reserve(64);
+    m.lists.lights.reserve(16);
+    m.overlays.reserve(8);
+    if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+        error = "the renderer's set-up left GL error " + std::to_string(e);
+        return false;
+    }
+    m.ready = true;
+    return true;
+}
+
+void Renderer::listen(bool on) {
+    if (on == listening_ || !engine_) return;
+    listening_ = on;
+    if (on)
+        engine_->addFrameListener(this);
+    else
+        engine_->removeFrameListener(this);
+}
+
+void Renderer::addOverlay(Overlay* overlay) {
+    if (overlay && std::find(impl_->overlays.begin(), impl_->overlays.end(), overlay) == impl_->overlays.end())
+        impl_->overlays.push_back(overlay);
+}
+
+void Renderer::removeOverlay(Overlay* overlay) {
+    auto& v = impl_->overlays;
+    v.erase(std::remove(v.begin(), v.end(), overlay), v.end());
+}
+
+namespace {
+
+void cameraView(Camera* cam, FrameView& v) {
+    if (!cam) return;
+    v.hasCamera = true;
+    const Transform& t = cam->transform();
+    const Vec3 pos = t.position();
+    const Quat rot = t.rotation();
+    v.cameraPosition = pos;
+    v.cameraForward = rot * Vec3(0, 0, 1);
+    v.view = glm::mat4_cast(glm::conjugate(rot)) * glm::translate(Mat4(1), -pos);
+    const float nearClip = cam->nearClip > 0.001f ? cam->nearClip : 0.001f;
+    const float farClip = cam->farClip > nearClip * 1.01f ? cam->farClip : nearClip * 1000;
+    const float fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
+    v.nearClip = nearClip;
+    v.farClip = farClip;
+    v.fieldOfView = fov;
+    v.projection = glm::perspectiveLH_NO(fov * kDeg2Rad, static_cast<float>(v.width) / static_cast<float>(v.height),
+                                         nearClip, farClip);
+    v.viewProj = v.projection * v.view;
+    v.cullingMask = cam->cullingMask;
+    v.clear = cam->clear;
+    v.clearColor = cam->clearColor;
+    const Mat4& m = v.viewProj;
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    const Vec4 planes[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                            row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (int i = 0; i < 6; ++i) {
+        float len = glm::length(Vec3(planes[i]));
+        v.frustum[static_cast<size_t>(i)] = len > 0 ? planes[i] / len : Vec4(0, 0, 0, 1);
+    }
+}
+
+void lightView(const SceneLists& lists, FrameView& v) {
+    for (Light* l : lists.lights) {
+        const Vec3 c = Vec3(l->color.r, l->color.g, l->color.b) * std::max(l->intensity, 0.0f);
+        if (l->kind == LightKind::Directional) {
+            if (v.hasSun) continue;
+            v.hasSun = true;
+            v.sunDirection = glm::normalize(l->transform().forward());
+            v.sunColor = c;
+        } else if (v.pointCount < 4) {
+            v.points[static_cast<size_t>(v.pointCount++)] = PointLightView{l->transform().position(), std::max(l->range, 0.01f), c};
+        }
+    }
+}
+
+// Asks for every image a new scene names, so none is read from disk in the
+// middle of play.
+void warmUp(Engine& engine, TextureCache& textures) {
+    engine.forEachObject([&textures](SceneObject& o) {
+        if (Image* img = o.get<Image>()) textures.get(img->sprite);
+        if (LensFlare* f = o.get<LensFlare>()) textures.get(f->flare);
+        if (MeshRenderer* r = o.get<MeshRenderer>())
+            for (size_t i = 0; i < r->materialCount(); ++i)
+                if (Material* m = r->sharedMaterial(i)) textures.get(m->texture());
+    });
+    if (Sky* s = activeSky(engine)) textures.get(s->material().texture());
+}
+
+}  // namespace
+
+void Renderer::draw() {
+    const auto t0 = std::chrono::steady_clock::now();
+    Impl& m = *impl_;
+    if (!engine_ || !m.ready || !window_.isOpen()) return;
+    Engine& engine = *engine_;
+    window_.refreshSize();
+    const int w = window_.width(), h = window_.height();
+    if (w <= 0 || h <= 0) return;
+    UiLayer& ui = engine.ui();
+    const Vec2 px(static_cast<float>(w), static_cast<float>(h));
+    if (ui.windowSize() != px) ui.setWindowSize(px);
+    if (engine.scenes().loadCount() != m.warmedLoad) {
+        m.warmedLoad = engine.scenes().loadCount();
+        warmUp(engine, m.textures);
+    }
+    ++m.frame;
+    m.meshes.collect(m.frame);
+
+    FrameView v;
+    v.width = w;
+    v.height = h;
+    cameraView(activeCamera(engine), v);
+    Sky* sky = activeSky(engine);
+    SkyPass::describe(sky, v);
+    m.scene.collect(engine, v, m.meshes, m.lists);
+    lightView(m.lists, v);
+
+    RenderStats st;
+    Light* sun = nullptr;
+    for (Light* l : m.lists.lights)
+        if (l->kind == LightKind::Directional) {
+            sun = l;
+            break;
+        }
+    v.shadows = v.hasCamera && sun && sun->shadows && settings_.shadows && m.shadowsReady;
+    if (v.shadows) st.drawCalls += m.shadow.draw(v, m.lists);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (!v.hasCamera) {
+        glClearColor(0.05f, 0.05f, 0.06f, 1);
+    } else if (v.clear == CameraClear::SolidColor) {
+        glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
+        v.fogColor = Vec3(v.clearColor.r, v.clearColor.g, v.clearColor.b);
+    } else {
+        // A single camera leaves nothing beneath it to keep: what it does not
+        // draw is black.
+        glClearColor(0, 0, 0, 1);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (v.hasCamera && v.clear == CameraClear::Sky) {
+        m.sky.draw(v, sky, m.textures);
+        ++st.drawCalls;
+    }
+    st.drawCalls += m.scene.draw(v, m.lists, m.textures, m.batch, m.shadow.texture());
+    st.textGlyphs += m.batch.glyphs();
+    st.meshes = static_cast<int>(m.lists.opaque.size() + m.lists.transparent.size());
+    st.drawCalls += m.flares.draw(v, m.lists, engine.time().unscaledDeltaTime, m.batch, m.textures);
+
+    // The canvas and overlays, in reference pixels.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    const Vec2 canvas = ui.canvasSize();
+    m.batch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas);
+    m.canvas.collect(engine, m.batch, m.textures);
+    m.batch.setTexture(m.textures.white());
+    for (Overlay* o : m.overlays) o->draw(m.batch);
+    if (showFrameTimes_) drawFrameOverlay(m.batch, clock_, stats_);
+    st.uiQuads = m.batch.quads();
+    st.textGlyphs += m.batch.glyphs();
+    st.drawCalls += m.batch.end();
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+
+    st.cpuMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    stats_ = st;
+}
+
+}  // namespace sk

@@ -1,0 +1,196 @@
+#include "scene_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/visual/lens_flare.h"
+#include "engine/visual/light.h"
+#include "shaders.h"
+
+namespace sk::gfx {
+
+namespace {
+
+// How tall a line of 3D text is at font size 0 (its own): characterSize
+// metres; other sizes scale from this one.
+constexpr float kOwnFontSize = 16;
+
+bool isUnlit(const Material& m) {
+    const std::string& s = m.shader();
+    return s == "unlit" || s == "sky" || s == "Unlit";
+}
+
+}  // namespace
+
+bool ScenePass::init(GraphicsApi api, std::string& error) {
+    if (!program_.build(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
+    const GlProgram& p = program_;
+    loc_ = Locations{p.loc("uModel"),        p.loc("uViewProj"),   p.loc("uNormalMat"),    p.loc("uShadowMat"),
+                     p.loc("uColor"),        p.loc("uEmission"),   p.loc("uLit"),          p.loc("uSunDir"),
+                     p.loc("uSunColor"),     p.loc("uSkyAmbient"), p.loc("uGroundAmbient"), p.loc("uShadowOn"),
+                     p.loc("uShadowTexel"),  p.loc("uShadowMap"),  p.loc("uTex"),          p.loc("uCamPos"),
+                     p.loc("uFogColor"),     p.loc("uFogDensity"), p.loc("uPointCount"),   p.loc("uPointPos"),
+                     p.loc("uPointColor")};
+    fallback_.setColor(Color{0.78f, 0.78f, 0.78f, 1});
+    return true;
+}
+
+void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out) {
+    out.clear();
+    for (const auto& root : engine.roots())
+        if (root->activeInHierarchy() && !root->isDestroyed()) visit(*root, view, meshes, out);
+    if (view.hasCamera) {
+        std::sort(out.transparent.begin(), out.transparent.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+        // Near things first: the depth test then skips hidden pixels early.
+        std::sort(out.opaque.begin(), out.opaque.end(),
+                  [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
+    }
+}
+
+void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out) {
+    const bool layerDrawn = o.layer() >= 0 && o.layer() < 32 && (view.cullingMask >> o.layer() & 1u);
+    for (const auto& cp : o.components()) {
+        Component* c = cp.get();
+        if (c->isDestroyed()) continue;
+        const TypeInfo& t = c->type();
+        if (t.isA(typeOf<MeshRenderer>())) {
+            auto* r = static_cast<MeshRenderer*>(c);
+            if (!r->isDrawn() || !layerDrawn || !view.hasCamera) continue;
+            const GpuMesh* mesh = nullptr;
+            if (const MeshData* d = r->meshData())
+                mesh = &meshes.inlineMesh(*d);
+            else
+                mesh = &meshes.primitive(r->shape);  // a named mesh asset not shipped yet draws as its shape
+            if (!mesh->indexCount) continue;
+            DrawItem item;
+            item.mesh = mesh;
+            item.model = o.transform().localToWorld();
+            const Vec3 sx(item.model[0]), sy(item.model[1]), sz(item.model[2]);
+            const float scale = std::max({glm::length(sx), glm::length(sy), glm::length(sz)});
+            const Vec3 centre = Vec3(item.model * Vec4(mesh->centre, 1));
+            const float radius = mesh->radius * scale;
+            item.castShadows = r->castShadows;
+            item.mirrored = glm::dot(glm::cross(sx, sy), sz) < 0;
+            item.distance = glm::length(centre - view.cameraPosition);
+            const Material* m = r->materialCount() ? r->sharedMaterial() : nullptr;
+            item.material = m ? m : &fallback_;
+            if (item.castShadows) out.casters.push_back(item);
+            if (!view.sphereVisible(centre, radius)) continue;
+            if (item.material->color().a < 0.999f)
+                out.transparent.push_back(item);
+            else
+                out.opaque.push_back(item);
+        } else if (t.isA(typeOf<TextMesh>())) {
+            auto* tm = static_cast<TextMesh*>(c);
+            if (tm->isDrawn() && layerDrawn && !tm->text().empty()) out.texts.push_back(tm);
+        } else if (t.isA(typeOf<LensFlare>())) {
+            out.flares.push_back(static_cast<LensFlare*>(c));
+        } else if (t.isA(typeOf<Light>())) {
+            auto* l = static_cast<Light*>(c);
+            if (l->isLit()) out.lights.push_back(l);
+        }
+    }
+    for (size_t i = 0; i < o.childCount(); ++i) {
+        SceneObject& ch = o.child(i);
+        if (ch.activeSelf() && !ch.isDestroyed()) visit(ch, view, meshes, out);
+    }
+}
+
+int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures) {
+    int calls = 0;
+    bool mirrored = false;
+    GLuint bound = 0;
+    for (const DrawItem& it : items) {
+        const Material& m = *it.material;
+        setMat4(loc_.model, it.model);
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
+        glUniformMatrix3fv(loc_.normalMat, 1, GL_FALSE, &normal[0][0]);
+        const Color c = m.color(), e = m.emissionColor();
+        glUniform4f(loc_.color, c.r, c.g, c.b, c.a);
+        glUniform3f(loc_.emission, e.r, e.g, e.b);
+        glUniform1i(loc_.lit, isUnlit(m) ? 0 : 1);
+        GLuint tex = textures.get(m.texture());
+        if (tex != bound) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            bound = tex;
+        }
+        // A mirrored object turns its triangles round.
+        if (it.mirrored != mirrored) {
+            mirrored = it.mirrored;
+            glFrontFace(mirrored ? GL_CCW : GL_CW);
+        }
+        glBindVertexArray(it.mesh->vao);
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++calls;
+    }
+    if (mirrored) glFrontFace(GL_CW);
+    (void)view;
+    return calls;
+}
+
+int ScenePass::draw(const FrameView& view, SceneLists& lists, TextureCache& textures, UiBatch& textBatch, GLuint shadowMap) {
+    if (!view.hasCamera) return 0;
+    program_.use();
+    setMat4(loc_.viewProj, view.viewProj);
+    setMat4(loc_.shadowMat, view.shadowMatrix);
+    setVec3(loc_.sunDir, view.sunDirection);
+    setVec3(loc_.sunColor, view.hasSun ? view.sunColor : Vec3(0));
+    setVec3(loc_.skyAmbient, view.skyAmbient);
+    setVec3(loc_.groundAmbient, view.groundAmbient);
+    glUniform1i(loc_.shadowOn, view.shadows ? 1 : 0);
+    glUniform1f(loc_.shadowTexel, view.shadowTexel);
+    setVec3(loc_.camPos, view.cameraPosition);
+    setVec3(loc_.fogColor, view.fogColor);
+    glUniform1f(loc_.fogDensity, view.fogDensity);
+    glUniform1i(loc_.pointCount, view.pointCount);
+    Vec4 pos[4];
+    Vec3 col[4];
+    for (int i = 0; i < 4; ++i) {
+        pos[i] = Vec4(view.points[static_cast<size_t>(i)].position, view.points[static_cast<size_t>(i)].range);
+        col[i] = view.points[static_cast<size_t>(i)].color;
+    }
+    glUniform4fv(loc_.pointPos, 4, &pos[0].x);
+    glUniform3fv(loc_.pointColor, 4, &col[0].x);
+    glUniform1i(loc_.tex, 0);
+    glUniform1i(loc_.shadowMap, 2);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    int calls = drawItems(view, lists.opaque, textures);
+
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (!lists.texts.empty()) {
+        glDisable(GL_CULL_FACE);
+        textBatch.begin(view.viewProj, Vec2(static_cast<float>(view.width), static_cast<float>(view.height)));
+        for (TextMesh* tm : lists.texts) {
+            const Mat4 model = tm->transform().localToWorld();
+            const float lineMetres = tm->characterSize * (tm->fontSize > 0 ? static_cast<float>(tm->fontSize) / kOwnFontSize : 1.0f);
+            const float size = lineMetres / textBatch.font().lineHeight(1.0f);
+            const Rect at{Vec2(0), Vec2(0)};
+            textBatch.font().layout(tm->text(), at, size, static_cast<int>(tm->anchor), [&](const GlyphQuad& g) {
+                const Vec3 p[4] = {Vec3(model * Vec4(g.min, 0, 1)), Vec3(model * Vec4(g.max.x, g.min.y, 0, 1)),
+                                   Vec3(model * Vec4(g.max, 0, 1)), Vec3(model * Vec4(g.min.x, g.max.y, 0, 1))};
+                const Vec2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
+                textBatch.quad(p, uv, tm->color, UiBatch::kText);
+            });
+        }
+        calls += textBatch.end();
+        glEnable(GL_CULL_FACE);
+        program_.use();
+    }
+    if (!lists.transparent.empty()) calls += drawItems(view, lists.transparent, textures);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    return calls;
+}
+
+}  // namespace sk::gfx

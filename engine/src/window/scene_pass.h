@@ -1,0 +1,76 @@
+// The scene's meshes and 3D text: collected in one walk of the scene into
+// lists that keep their capacity, then drawn opaque first, then text, then
+// transparent surfaces from back to front.
+#pragma once
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/visual/material.h"
+#include "engine/visual/mesh_renderer.h"
+#include "engine/visual/text_mesh.h"
+#include "frame_view.h"
+#include "gl_program.h"
+#include "meshes.h"
+#include "textures.h"
+#include "ui_batch.h"
+
+namespace sk {
+class LensFlare;
+class Light;
+class Sky;
+}  // namespace sk
+
+namespace sk::gfx {
+
+struct DrawItem {
+    const GpuMesh* mesh = nullptr;
+    Mat4 model{1};
+    const Material* material = nullptr;
+    float distance = 0;  // from the camera, for sorting
+    bool castShadows = true;
+    bool mirrored = false;
+};
+
+// Everything the frame draws from the scene, found in one walk.
+struct SceneLists {
+    std::vector<DrawItem> opaque;
+    std::vector<DrawItem> transparent;
+    std::vector<DrawItem> casters;  // opaque and transparent, for the shadow map
+    std::vector<TextMesh*> texts;
+    std::vector<LensFlare*> flares;  // on active objects, enabled or not (they fade)
+    std::vector<Light*> lights;
+    void clear() {
+        opaque.clear();
+        transparent.clear();
+        casters.clear();
+        texts.clear();
+        flares.clear();
+        lights.clear();
+    }
+};
+
+class ScenePass {
+public:
+    bool init(GraphicsApi api, std::string& error);
+
+    // Walks the scene: renderers the camera sees go into the lists.
+    void collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out);
+    // Opaque meshes, then 3D text, then transparent ones.
+    int draw(const FrameView& view, SceneLists& lists, TextureCache& textures, UiBatch& textBatch, GLuint shadowMap);
+
+    const GlProgram& program() const { return program_; }
+
+private:
+    void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out);
+    int drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures);
+
+    GlProgram program_;
+    Material fallback_{"Default"};
+    struct Locations {
+        GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
+            shadowOn, shadowTexel, shadowMap, tex, camPos, fogColor, fogDensity, pointCount, pointPos, pointColor;
+    } loc_{};
+};
+
+}  // namespace sk::gfx

@@ -1,0 +1,58 @@
+#include "textures.h"
+
+#include <stb/stb_image.h>
+
+#include "engine/log.h"
+
+namespace sk::gfx {
+
+TextureCache::~TextureCache() {
+    for (auto& [name, id] : byName_)
+        if (id && id != white_) glDeleteTextures(1, &id);
+    if (white_) glDeleteTextures(1, &white_);
+}
+
+void TextureCache::init(const std::string& contentDir) {
+    dir_ = contentDir + "/textures/";
+    const unsigned char px[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+GLuint TextureCache::get(const std::string& name) {
+    if (name.empty()) return white_;
+    auto it = byName_.find(name);
+    if (it != byName_.end()) return it->second;
+    const std::string path = dir_ + name + ".png";
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    GLuint id = white_;
+    if (!data) {
+        log().warning("renderer: no image '" + name + "' (" + path + "): drawn in its plain colour");
+    } else {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        // Images are stored top row first; the renderer's texture coordinates
+        // start at the bottom.
+        std::vector<unsigned char> flipped(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        for (int y = 0; y < h; ++y)
+            std::copy(data + static_cast<size_t>(y) * static_cast<size_t>(w) * 4,
+                      data + static_cast<size_t>(y + 1) * static_cast<size_t>(w) * 4,
+                      flipped.data() + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) * 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        stbi_image_free(data);
+    }
+    byName_.emplace(name, id);
+    return id;
+}
+
+}  // namespace sk::gfx

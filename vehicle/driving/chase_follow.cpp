@@ -1,0 +1,50 @@
+#include "vehicle/driving/chase_follow.h"
+
+#include <cmath>
+
+namespace vehicle {
+
+using sk::Vec3;
+
+sk::Vec3 travelVelocity(const Vec3& from, const Vec3& to, float dt) {
+    // While the game is paused the frame time is 0; a bus moved by a script in
+    // that frame would otherwise give an infinite velocity and a NaN heading.
+    if (!(dt > 0)) return Vec3(0);
+    Vec3 v((to.x - from.x) / dt, 0, (to.z - from.z) / dt);
+    if (!std::isfinite(v.x) || !std::isfinite(v.z)) return Vec3(0);
+    return v;
+}
+
+void resetChase(const sk::Transform& target, ChaseMemory memory) {
+    memory.lastPos = target.position();
+    memory.velocity = target.forward() * 2.0f;
+    memory.targetAngle = target.eulerAngles().y;
+}
+
+void chaseFollow(sk::Transform& camera, const sk::Transform& target, ChaseMemory memory, const ChaseTuning& tuning,
+                 float dt) {
+    const Vec3 targetPos = target.position();
+    const Vec3 travel = travelVelocity(memory.lastPos, targetPos, dt);
+    memory.lastPos = targetPos;
+
+    // Slow creeping (and standing) keeps the heading the camera had, so the
+    // view does not swing about while the bus waits at a stop.
+    if (sk::magnitude(travel) > 1.0f) {
+        memory.velocity = sk::lerp(memory.velocity, travel, sk::clamp01(tuning.velocityDamping * dt));
+        memory.targetAngle = std::atan2(memory.velocity.x, memory.velocity.z) * sk::kRad2Deg;
+    }
+    if (!tuning.followVelocity) memory.targetAngle = target.eulerAngles().y;
+
+    const Vec3 camPos = camera.position();
+    const float yaw = camera.eulerAngles().y;
+    // The short way round: 350 towards 10 is +20, not -340.
+    const float turn = sk::deltaAngle(yaw, memory.targetAngle);
+    const float newYaw = yaw + turn * sk::clamp01(tuning.rotationDamping * dt);
+    const float y = camPos.y + (targetPos.y + tuning.height - camPos.y) * sk::clamp01(tuning.heightDamping * dt);
+
+    Vec3 pos = targetPos - sk::quatFromEuler(Vec3(0, newYaw, 0)) * Vec3(0, 0, 1) * tuning.distance;
+    pos.y = y;
+    camera.setPosition(pos);
+}
+
+}  // namespace vehicle

@@ -1,0 +1,324 @@
+// The controller's set-up, its physics step and per-frame schedule, the
+// suspension tuning of its wheel colliders, aerodynamics and the reset.
+// Tyre forces are in vehicle_tires.cpp, the per-wheel contact work in
+// vehicle_wheels.cpp, the contact reports in vehicle_contacts.cpp.
+#include "vehicle/dynamics/vehicle_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/save_store.h"
+#include "state/keys.h"
+#include "vehicle/dynamics/ground_material.h"
+#include "vehicle/dynamics/vehicle_math.h"
+
+using namespace vehicle::detail;
+
+VehicleController* VehicleController::current = nullptr;
+
+// ---- the event ----------------------------------------------------------------------------
+
+int VehicleEvent::addListener(Listener fn) {
+    listeners_.emplace_back(nextId_, std::move(fn));
+    return nextId_++;
+}
+
+void VehicleEvent::removeListener(int id) {
+    listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](const auto& l) { return l.first == id; }),
+                     listeners_.end());
+}
+
+void VehicleEvent::raise() {
+    // By index and id: a listener may remove itself or add others while it runs.
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        const int id = listeners_[i].first;
+        listeners_[i].second();
+        if (i < listeners_.size() && listeners_[i].first != id) --i;
+    }
+}
+
+// ---- type ------------------------------------------------------------------------------------
+
+void VehicleController::describe(sk::TypeBuilder<VehicleController>& t) {
+    t.field("wheels", &VehicleController::wheels);
+    t.field("centerOfMass", &VehicleController::centerOfMass);
+    t.field("tireFriction", &VehicleController::tireFriction);
+    t.field("antiRoll", &VehicleController::antiRoll);
+    t.field("maxSteerAngle", &VehicleController::maxSteerAngle);
+    t.field("aeroDrag", &VehicleController::aeroDrag);
+    t.field("aeroDownforce", &VehicleController::aeroDownforce);
+    t.field("aeroAppPointOffset", &VehicleController::aeroAppPointOffset);
+    t.field("maxSpeedForward", &VehicleController::maxSpeedForward);
+    t.field("maxSpeedReverse", &VehicleController::maxSpeedReverse);
+    t.field("maxDriveForce", &VehicleController::maxDriveForce);
+    t.field("forceCurveShape", &VehicleController::forceCurveShape);
+    t.field("maxDriveSlip", &VehicleController::maxDriveSlip);
+    t.field("driveForceToMaxSlip", &VehicleController::driveForceToMaxSlip);
+    t.field("maxBrakeForce", &VehicleController::maxBrakeForce);
+    t.field("brakeForceToMaxSlip", &VehicleController::brakeForceToMaxSlip);
+    t.field("brakeMode", &VehicleController::brakeMode);
+    t.field("maxBrakeSlip", &VehicleController::maxBrakeSlip);
+    t.field("maxBrakeRatio", &VehicleController::maxBrakeRatio);
+    t.field("handbrakeMode", &VehicleController::handbrakeMode);
+    t.field("maxHandbrakeSlip", &VehicleController::maxHandbrakeSlip);
+    t.field("maxHandbrakeRatio", &VehicleController::maxHandbrakeRatio);
+    t.field("tcEnabled", &VehicleController::tcEnabled);
+    t.field("tcRatio", &VehicleController::tcRatio);
+    t.field("absEnabled", &VehicleController::absEnabled);
+    t.field("absRatio", &VehicleController::absRatio);
+    t.field("espEnabled", &VehicleController::espEnabled);
+    t.field("espRatio", &VehicleController::espRatio);
+    t.field("steerInput", &VehicleController::steerInput);
+    t.field("throttleInput", &VehicleController::throttleInput);
+    t.field("brakeInput", &VehicleController::brakeInput);
+    t.field("handbrakeInput", &VehicleController::handbrakeInput);
+    t.field("spinUpdateRate", &VehicleController::spinUpdateRate);
+    t.field("wheelPositionMode", &VehicleController::wheelPositionMode);
+    t.field("disallowRuntimeChanges", &VehicleController::disallowRuntimeChanges);
+    t.field("disableWheelHitCorrection", &VehicleController::disableWheelHitCorrection);
+    t.field("disableSteerAngleCorrection", &VehicleController::disableSteerAngleCorrection);
+    t.field("showContactGizmos", &VehicleController::showContactGizmos);
+    t.field("sleepVelocity", &VehicleController::sleepVelocity);
+    t.field("steeringOverdrive", &VehicleController::steeringOverdrive);
+    t.field("defaultGroundGrip", &VehicleController::defaultGroundGrip);
+    t.field("defaultGroundDrag", &VehicleController::defaultGroundDrag);
+    t.field("processContacts", &VehicleController::processContacts);
+    t.field("impactThreeshold", &VehicleController::impactThreeshold);
+    t.field("impactInterval", &VehicleController::impactInterval);
+    t.field("impactIntervalRandom", &VehicleController::impactIntervalRandom);
+    t.field("impactMinSpeed", &VehicleController::impactMinSpeed);
+    t.field("computeExtendedTireData", &VehicleController::computeExtendedTireData);
+    t.op("ResetVehicle", &VehicleController::ResetVehicle);
+}
+
+void VehicleController::clampSettings() {
+    maxSpeedForward = std::max(maxSpeedForward, 0.0f);
+    maxSpeedReverse = std::max(maxSpeedReverse, 0.0f);
+    maxDriveForce = std::max(maxDriveForce, 0.0f);
+    maxDriveSlip = std::max(maxDriveSlip, 0.0f);
+    maxBrakeForce = std::max(maxBrakeForce, 0.0f);
+    maxBrakeSlip = std::max(maxBrakeSlip, 0.0f);
+    maxHandbrakeSlip = std::max(maxHandbrakeSlip, 0.0f);
+    driveForceToMaxSlip = std::max(driveForceToMaxSlip, 1.0f);
+    brakeForceToMaxSlip = std::max(brakeForceToMaxSlip, 1.0f);
+}
+
+// ---- set-up ------------------------------------------------------------------------------------
+
+void VehicleController::onCreate() { clampSettings(); }
+
+void VehicleController::onEnable() {
+    clampSettings();
+    m_setUp = false;
+    m_transform = &transform();
+    m_rigidbody = get<sk::RigidBody>();
+    m_groundMaterialManager = engine().findOfType<GroundMaterialManager>();
+    m_world = &sk::physicsWorld(engine());
+    FindColliders();
+
+    sk::RigidBody* rb = m_rigidbody.get();
+    if (!rb) {
+        sk::log().printError("VehicleController on '", object().name(), "' needs a RigidBody on the same object");
+        return;
+    }
+    rb->setMaxAngularVelocity(14.0f);
+    rb->setMaxDepenetrationVelocity(8.0f);
+    if (sk::SceneObject* com = centerOfMass.get())
+        rb->setCenterOfMass(m_transform->inverseTransformPoint(com->transform().position()));
+
+    if (wheels.empty()) {
+        sk::log().warning(
+            "The wheels property is empty. You must configure wheels and WheelColliders first. Component is disabled.");
+        setEnabled(false);
+        return;
+    }
+
+    m_usesHandbrake = false;
+    m_wheelData.clear();
+    m_wheelData.reserve(wheels.size());
+    for (const Wheel& w : wheels) {
+        sk::WheelCollider* wc = w.wheelCollider.get();
+        if (!wc) {
+            sk::log().error("A WheelCollider is missing in the list of wheels for this vehicle: " + object().name());
+            m_wheelData.clear();
+            return;
+        }
+        WheelData& wd = m_wheelData.emplace_back();
+        wd.wheel = w;
+        wd.collider = wc;
+        wd.transform = wc->object().ref();
+        if (w.handbrake) m_usesHandbrake = true;
+        UpdateWheelCollider(*wc);
+        wd.forceDistance = GetWheelForceDistance(*wc);
+    }
+
+    // One sub-step at every speed: the forces are ours, the wheel only senses.
+    if (sk::WheelCollider* first = object().getInChildren<sk::WheelCollider>()) first->configureVehicleSubsteps(1000.0f, 1, 1);
+
+    for (const Wheel& w : wheels) {
+        SetupWheelCollider(*w.wheelCollider);
+        UpdateWheelCollider(*w.wheelCollider);
+    }
+
+    m_lastImpactedMaterial = PhysicMaterialKey{};
+    m_setUp = true;
+}
+
+void VehicleController::FindColliders() {
+    m_colliders.clear();
+    m_colLayers.clear();
+    for (sk::Collider* c : object().getAllInChildren<sk::Collider>()) {
+        m_colliders.emplace_back(c);
+        m_colLayers.push_back(c->object().layer());
+    }
+}
+
+float VehicleController::gravityY() const { return m_world ? m_world->gravity().y : -9.81f; }
+
+void VehicleController::UpdateWheelCollider(sk::WheelCollider& wc) {
+    if (!wc.enabled()) return;
+    sk::JointSpring spring = wc.suspensionSpring();
+    const float k = spring.spring;
+    const float h = wc.sprungMass() * -gravityY();
+    const float d = wc.suspensionDistance();
+    // No travel: there is no position to aim at and no rate that fits it. A
+    // negative load is no load the spring could carry (the wheels' share of
+    // the body can read so for the step in which they join the world).
+    if (!(d > 0.0f) || !(h >= 0.0f)) return;
+    const float hd = h / d;
+    // A spring of rate 0 holds nothing up: any load sits it at the stop.
+    const float ratio = k != 0.0f ? (h / k) / d : (h > 0.0f ? 1.0f : 0.0f);
+    spring.targetPosition = clamp01f(ratio);
+    spring.spring = k < hd ? hd : std::min(k, 10.0f * hd);
+    wc.setSuspensionSpring(spring);
+}
+
+float VehicleController::GetWheelForceDistance(sk::WheelCollider& wc) {
+    sk::RigidBody* rb = m_rigidbody.get();
+    const float comY = rb ? rb->centerOfMass().y : 0.0f;
+    const float localY = m_transform->inverseTransformPoint(wc.object().transform().position()).y;
+    return comY - localY + wc.radius() + wc.suspensionDistance() * (1.0f - wc.suspensionSpring().targetPosition);
+}
+
+void VehicleController::SetupWheelCollider(sk::WheelCollider& wc) {
+    wc.setForwardFriction(m_colliderFriction);
+    wc.setSidewaysFriction(m_colliderFriction);
+    wc.setMotorTorque(0.00001f);
+}
+
+// ---- the physics step --------------------------------------------------------------------------
+
+void VehicleController::physicsStep() {
+    if (!m_setUp) return;
+    sk::RigidBody& rb = m_rigidbody.deref();
+
+    throttleInput = clampf(throttleInput, -1.0f, 1.0f);
+    brakeInput = clampf(brakeInput, 0.0f, 1.0f);
+    handbrakeInput = clampf(handbrakeInput, 0.0f, 1.0f);
+
+    const sk::Vec3 v = rb.velocity();
+    const sk::Vec3 forward = m_transform->forward();
+    m_speed = glm::dot(v, forward);
+    engine().store().setFloat(state::kBusSpeed, m_speed);
+    m_speedAngle = angleDegrees(v, forward);
+    if (m_speed < 0.0f) m_speedAngle = -m_speedAngle;
+
+    float referenceDownforce = 0.0f;
+    if (computeExtendedTireData && !m_wheelData.empty())
+        referenceDownforce = rb.mass() * std::fabs(gravityY()) / static_cast<float>(m_wheelData.size());
+
+    // The wheels' shares of the body are only sound once every wheel has cast
+    // from its place on the bus: in the step in which they join the world they
+    // read as nonsense, and a spring tuned to that would keep a wrong rate. The
+    // tuning on enable already holds for that step.
+    bool wheelsPlaced = true;
+    for (const WheelData& wd : m_wheelData)
+        if (!(wd.collider.deref().lastRayLength() > 0.0f)) wheelsPlaced = false;
+
+    const bool stepSpin = spinUpdateRate == UpdateRate::PerPhysicsStep && wheelPositionMode == PositionMode::Fast;
+    int grounded = 0;
+    for (WheelData& wd : m_wheelData) {
+        if (!disallowRuntimeChanges && wheelsPlaced) UpdateWheelCollider(wd.collider.deref());
+        if (stepSpin) UpdateSteering(wd);
+        UpdateSuspension(wd);
+        UpdateLocalFrame(wd);
+        UpdateGroundMaterial(wd);
+        ComputeTireForces(wd);
+        ApplyTireForces(wd);
+        UpdateWheelSleep(wd);
+        if (stepSpin) UpdateTransform(wd);
+        if (wd.grounded) ++grounded;
+        if (computeExtendedTireData) ComputeExtendedTireData(wd, referenceDownforce);
+    }
+
+    applyAerodynamics(grounded);
+    if (processContacts) HandleImpacts();
+}
+
+void VehicleController::applyAerodynamics(int groundedWheels) {
+    sk::RigidBody& rb = m_rigidbody.deref();
+    const sk::Vec3 v = rb.velocity();
+    const float speed = glm::length(v);
+    const sk::Vec3 dir = speed > 0.00001f ? v / speed : sk::Vec3(0);
+    const float v2 = speed * speed;
+    const sk::Vec3 p = m_transform->position() + m_transform->forward() * aeroAppPointOffset;
+    rb.addForceAtPosition(-aeroDrag * v2 * dir, p);
+    if (groundedWheels > 0) rb.addForceAtPosition(-aeroDownforce * v2 * m_transform->up(), p);
+}
+
+// ---- every frame -----------------------------------------------------------------------------
+
+namespace {
+// Puts the vehicle's colliders back on their layers however the wheel loop ends.
+struct RaycastLayerScope {
+    VehicleController* vc = nullptr;
+    ~RaycastLayerScope() {
+        if (vc) vc->EnableCollidersRaycast();
+    }
+};
+}  // namespace
+
+void VehicleController::everyFrame() {
+    if (!m_setUp) return;
+    const bool fast = wheelPositionMode == PositionMode::Fast;
+    if (spinUpdateRate == UpdateRate::PerFrame || (spinUpdateRate == UpdateRate::PerPhysicsStep && !fast)) {
+        updateVisibleWheels();
+    } else if (spinUpdateRate == UpdateRate::Disabled) {
+        for (WheelData& wd : m_wheelData) UpdateSteering(wd);
+    }
+    if (processContacts) UpdateDragState(sk::Vec3(0), sk::Vec3(0), m_localDragHardness);
+}
+
+void VehicleController::updateVisibleWheels() {
+    sk::RigidBody* rb = m_rigidbody.get();
+    RaycastLayerScope scope;
+    if (rb && rb->interpolation() == sk::Interpolation::Interpolate && wheelPositionMode == PositionMode::Accurate) {
+        DisableCollidersRaycast();
+        scope.vc = this;
+    }
+    for (WheelData& wd : m_wheelData) {
+        UpdateSteering(wd);
+        UpdateTransform(wd);
+    }
+}
+
+void VehicleController::DisableCollidersRaycast() {
+    for (const auto& c : m_colliders)
+        if (sk::Collider* col = c.get()) col->object().setLayer(sk::kIgnoreRaycastLayer);
+}
+
+void VehicleController::EnableCollidersRaycast() {
+    for (size_t i = 0; i < m_colliders.size(); ++i)
+        if (sk::Collider* col = m_colliders[i].get()) col->object().setLayer(m_colLayers[i]);
+}
+
+// ---- reset ---------------------------------------------------------------------------------------
+
+void VehicleController::ResetVehicle() {
+    sk::RigidBody& rb = m_rigidbody ? *m_rigidbody : require<sk::RigidBody>();
+    const float yaw = transform().localEulerAngles().y;
+    rb.moveRotation(sk::quatFromEuler(sk::Vec3(0.0f, yaw, 0.0f)));
+    rb.movePosition(rb.position() + sk::Vec3(0.0f, 1.6f, 0.0f));
+    rb.setVelocity(sk::Vec3(0));
+    rb.setAngularVelocity(sk::Vec3(0));
+}

@@ -1,0 +1,45 @@
+// Small arithmetic helpers of the vehicle sources. Their clamps never fail on
+// reversed or odd limits (a negative grip gives lo > hi): below lo gives lo,
+// else above hi gives hi, so the result is always one of the three values.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+
+#include "engine/math.h"
+
+namespace vehicle::detail {
+
+inline float clampf(float v, float lo, float hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
+// NaN gives 0.
+inline float clamp01f(float v) {
+    if (!(v > 0.0f)) return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+// +1 for x >= 0, -1 otherwise.
+inline float signf(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
+
+// v without its part along n (unchanged for a degenerate n).
+inline sk::Vec3 projectOnPlane(const sk::Vec3& v, const sk::Vec3& n) {
+    const float nn = glm::dot(n, n);
+    if (nn < FLT_MIN) return v;
+    return v - n * (glm::dot(v, n) / nn);
+}
+
+// Degrees between two vectors; 0 when either is (nearly) zero.
+inline float angleDegrees(const sk::Vec3& a, const sk::Vec3& b) {
+    const float lp = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
+    if (lp < 1e-15f) return 0.0f;
+    return std::acos(clampf(glm::dot(a, b) / lp, -1.0f, 1.0f)) * sk::kRad2Deg;
+}
+
+// a moved towards b by the fraction t, held to [0, 1].
+inline sk::Vec3 lerpTowards(const sk::Vec3& a, const sk::Vec3& b, float t) { return a + (b - a) * clamp01f(t); }
+
+}  // namespace vehicle::detail

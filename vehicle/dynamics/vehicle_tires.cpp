@@ -1,0 +1,162 @@
+// Tyre forces: how throttle and brake become a demanded force per wheel, how
+// much of it the tyre can pass to the road at its grip, the forces applied at
+// the contact, and the wheel's spin that results.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "vehicle/dynamics/vehicle_controller.h"
+#include "vehicle/dynamics/vehicle_math.h"
+
+using namespace vehicle::detail;
+
+void VehicleController::ComputeBrakeValues(WheelData& wd, BrakeMode mode, float maxSlip, float maxRatio,
+                                           float& brakeSlip, float& brakeRatio) {
+    if (mode == BrakeMode::Slip) {
+        brakeSlip = maxSlip;
+        brakeRatio = 1.0f;
+    } else {
+        brakeSlip = std::fabs(wd.localVelocity.y);
+        brakeRatio = maxRatio;
+    }
+}
+
+float VehicleController::ComputeDriveForce(float demandedForce, float maxForce, bool grounded) {
+    (void)grounded;
+    const float top = m_speed < 0.0f ? maxSpeedReverse : maxSpeedForward;
+    const float a = std::fabs(m_speed);
+    const bool opposing = (demandedForce > 0.0f && m_speed < 0.0f) || (demandedForce < 0.0f && m_speed > 0.0f);
+    if (a < top) {
+        const float limit =
+            opposing ? maxForce : maxForce * CommonTools::BiasedLerp(1.0f - a / top, forceCurveShape, m_forceBiasCtx);
+        return clampf(demandedForce, -limit, limit);
+    }
+    // At or over the top speed the motor holds against the motion, harder the
+    // further over, up to the full force at twice the top speed. A top speed of
+    // 0 counts any motion as far over it.
+    const float under = top != 0.0f ? 1.0f - a / top : (a > 0.0f ? -1.0f : 0.0f);
+    const float counter = signf(m_speed) * std::max(under, -1.0f) * maxForce;
+    return opposing ? clampf(counter + demandedForce, -maxForce, maxForce) : counter;
+}
+
+void VehicleController::ComputeTireForces(WheelData& wd) {
+    const sk::WheelCollider& wc = wd.collider.deref();
+    const float r = wc.radius();
+    const sk::Vec2 lv = wd.localVelocity;
+
+    const float throttle = wd.wheel.drive ? throttleInput : 0.0f;
+    const float s = signf(throttle);
+    float driveSlip = signf(lv.y) == s ? maxDriveSlip : maxDriveSlip - s * lv.y;
+
+    float b = 0.0f, brakeSlip = 0.0f, brakeRatio = 0.0f;
+    if (wd.wheel.brake && wd.wheel.handbrake) {
+        b = std::max(brakeInput, handbrakeInput);
+        if (handbrakeInput >= brakeInput)
+            ComputeBrakeValues(wd, handbrakeMode, maxHandbrakeSlip, maxHandbrakeRatio, brakeSlip, brakeRatio);
+        else
+            ComputeBrakeValues(wd, brakeMode, maxBrakeSlip, maxBrakeRatio, brakeSlip, brakeRatio);
+    } else if (wd.wheel.brake) {
+        b = brakeInput;
+        ComputeBrakeValues(wd, brakeMode, maxBrakeSlip, maxBrakeRatio, brakeSlip, brakeRatio);
+    } else if (wd.wheel.handbrake) {
+        b = handbrakeInput;
+        ComputeBrakeValues(wd, handbrakeMode, maxHandbrakeSlip, maxHandbrakeRatio, brakeSlip, brakeRatio);
+    }
+
+    float force;
+    if (std::fabs(throttle) < b) {
+        wd.isBraking = true;
+        wd.finalInput = b - std::fabs(throttle);
+        force = wd.finalInput * maxBrakeForce;
+    } else {
+        wd.isBraking = false;
+        wd.finalInput = s * (std::fabs(throttle) - b);
+        force = ComputeDriveForce(wd.finalInput * maxDriveForce, maxDriveForce, wd.grounded);
+    }
+
+    if (!wd.grounded) {
+        wd.tireSlip = sk::Vec2(0);
+        wd.tireForce = sk::Vec2(0);
+        wd.dragForce = sk::Vec2(0);
+    } else {
+        if (tcEnabled) driveSlip += (0.1f - driveSlip) * clamp01f(tcRatio);
+        if (absEnabled && brakeInput > handbrakeInput) {
+            const float a = clamp01f(absRatio);
+            brakeSlip += (0.1f - brakeSlip) * a;
+            brakeRatio += (0.1f * brakeRatio - brakeRatio) * a;
+        }
+
+        wd.tireSlip.x = lv.x;
+        wd.tireSlip.y = lv.y - wd.angularVelocity * r;
+
+        float grip, groundDrag;
+        if (wd.groundMaterial) {
+            grip = wd.groundMaterial->grip;
+            groundDrag = wd.groundMaterial->drag;
+        } else {
+            grip = defaultGroundGrip;
+            groundDrag = defaultGroundDrag;
+        }
+        const float gripForce = grip * tireFriction * wd.downforce;
+
+        // Sideways demand over grip. With no grip (an unloaded wheel) any demand
+        // is beyond it, and the slip limits below take over.
+        const float demand = std::fabs(force * wd.tireSlip.x);
+        const float overGrip = gripForce != 0.0f ? demand / gripForce
+                                                 : (demand > 0.0f ? std::numeric_limits<float>::max() : 0.0f);
+        float minSlip;
+        if (wd.isBraking) {
+            minSlip = clampf(overGrip, 0.0f, std::max(std::fabs(brakeRatio * lv.y), brakeSlip));
+        } else {
+            minSlip = std::min(overGrip, driveSlip);
+            if (minSlip < 0.1f && force != 0.0f) minSlip = 0.1f;
+        }
+        if (std::fabs(wd.tireSlip.y) < minSlip) wd.tireSlip.y = signf(wd.tireSlip.y) * minSlip;
+
+        const float slipLen = glm::length(wd.tireSlip);
+        const sk::Vec2 n = slipLen > 0.00001f ? wd.tireSlip / slipLen : sk::Vec2(0);
+        const float sideMax = std::fabs(n.x) * gripForce;
+        const float forwardMax = std::fabs(n.y) * gripForce;
+        wd.tireForce.x = clampf(wd.localRigForce.x, -sideMax, sideMax);
+        if (wd.isBraking) {
+            const float limit = std::min(forwardMax, force);
+            wd.tireForce.y = clampf(wd.localRigForce.y, -limit, limit);
+        } else {
+            wd.tireForce.y = clampf(force, -forwardMax, forwardMax);
+        }
+        wd.dragForce = lv * (-0.001f * groundDrag * gripForce * glm::length(lv));
+    }
+
+    // What the tyre could not pass to the road spins the wheel up (or locks it).
+    const float k = wd.isBraking ? brakeForceToMaxSlip : driveForceToMaxSlip;
+    const float excess = std::fabs(force) - std::fabs(wd.tireForce.y);
+    const float e = k > 0.0f ? clamp01f(excess / k) : (excess > 0.0f ? 1.0f : 0.0f);
+    const float spinSlip = wd.isBraking ? -clampf(brakeRatio * e * lv.y, -brakeSlip, brakeSlip) : signf(force) * driveSlip * e;
+    wd.angularVelocity = r > 0.0f ? (lv.y + spinSlip) / r : 0.0f;
+}
+
+void VehicleController::ApplyTireForces(WheelData& wd) {
+    if (!wd.grounded) return;
+    sk::WheelCollider& wc = wd.collider.deref();
+    if (!disallowRuntimeChanges) wd.forceDistance = GetWheelForceDistance(wc);
+
+    const sk::Transform& t = wd.transform.deref().transform();
+    sk::Vec3 sidePoint = wd.hit.point + t.up() * (antiRoll * wd.forceDistance);
+    // Steering against the slide moves the side force forward.
+    if (wd.wheel.steer && wd.steerAngle != 0.0f && signf(wd.steerAngle) != signf(wd.tireSlip.x))
+        sidePoint += wd.hit.forwardDir * steeringOverdrive;
+
+    const sk::Vec3 forwardForce = wd.hit.forwardDir * (wd.tireForce.y + wd.dragForce.y);
+    const sk::Vec3 sideForce = wd.hit.sidewaysDir * (wd.tireForce.x + wd.dragForce.x);
+    sk::RigidBody& rb = m_rigidbody.deref();
+    rb.addForceAtPosition(forwardForce, wd.hit.point);
+    rb.addForceAtPosition(sideForce, sidePoint);
+
+    if (sk::Collider* ground = wd.hit.collider.get()) {
+        sk::RigidBody* gb = ground->attachedRigidbody();
+        if (gb && !gb->isKinematic()) {
+            gb->addForceAtPosition(-forwardForce, wd.hit.point);
+            gb->addForceAtPosition(-sideForce, sidePoint);
+        }
+    }
+}
