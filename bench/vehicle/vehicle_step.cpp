@@ -9,9 +9,11 @@
 // the same drive force curve on the same two wheels) in a plain Bullet world
 // with the same road.
 //
-// Both report us_per_step, rays_per_step and allocs_per_step; ours also
+// BM_VehicleWorldOnly: the floor under ours (see there).
+//
+// All report us_per_step, rays_per_step and allocs_per_step; ours also
 // bullet_allocs_per_step (allocations made inside Bullet's own allocator).
-// Both buses go back to the start of the road before its end.
+// Both buses drive the same wide circle at full throttle.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -58,16 +60,17 @@ const sk::Vec3 kHullCenter{0, 2.0f, 0};
 const sk::Vec3 kHullSize{2.5f, 2.4f, 11.5f};
 constexpr float kDriveForce = 9000.0f;  // per driven wheel, at rest
 constexpr float kTopSpeed = 22.22f;
-constexpr float kRoadEnd = 850.0f;
-constexpr float kRoadRestart = -50.0f;
+constexpr float kSteer = 0.1f;       // of the 35 degree lock: a wide circle
+const sk::Vec3 kStart{-100.0f, 0.05f, 0.0f};
 
 sk::Vec3 wheelPosition(int i) { return {(i % 2 ? 1.0f : -1.0f) * kTrack, kWheelY, kAxleZ[i / 2]}; }
 
-// The road: 12 m wide, 1000 m long, in 2 m cells, front side up.
+// The ground: a 600 m square of road in 20 m cells, front side up; the buses
+// drive a circle on it, so that no teleport ever disturbs the measurement.
 void roadMesh(std::vector<sk::Vec3>& v, std::vector<int>& tri) {
-    const int nx = 6, nz = 500;
+    const int nx = 30, nz = 30;
     for (int z = 0; z <= nz; ++z)
-        for (int x = 0; x <= nx; ++x) v.push_back({-6.0f + 2.0f * x, 0, -100.0f + 2.0f * z});
+        for (int x = 0; x <= nx; ++x) v.push_back({-300.0f + 20.0f * x, 0, -300.0f + 20.0f * z});
     for (int z = 0; z < nz; ++z)
         for (int x = 0; x < nx; ++x) {
             const int a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
@@ -85,7 +88,7 @@ struct OurBus {
     VehicleController* vc = nullptr;
     std::array<sk::WheelCollider*, 6> wheels{};
 
-    OurBus() {
+    explicit OurBus(bool withController = true) {
         sk::log().setStdout(false);
         world = &sk::physicsWorld(engine);
         std::vector<sk::Vec3> v;
@@ -94,7 +97,7 @@ struct OurBus {
         engine.createObject("Road").add<sk::MeshCollider>().setMesh(std::move(v), std::move(tri));
 
         sk::SceneObject& root = engine.createDetached("Bus");
-        root.transform().setPosition({0, 0.05f, 0});
+        root.transform().setPosition(kStart);
         body = &root.add<sk::RigidBody>();
         body->setMass(kMass);
         sk::SceneObject& hull = engine.createObject("Hull", &root);
@@ -103,6 +106,7 @@ struct OurBus {
         sk::SceneObject& com = engine.createObject("CenterOfMass", &root);
         com.transform().setLocalPosition(kCom);
         vc = &root.add<VehicleController>();
+        vc->setEnabled(withController);
         vc->centerOfMass = com.ref();
         vc->maxDriveForce = kDriveForce;
         vc->maxBrakeForce = 10000.0f;
@@ -128,15 +132,11 @@ struct OurBus {
         engine.attach(root);
         for (int i = 0; i < 50; ++i) step();  // on its wheels
         vc->throttleInput = 1;
+        vc->steerInput = kSteer;
         for (int i = 0; i < 100; ++i) step();  // rolling
     }
 
-    void step() {
-        engine.frame(sk::Time::kFixedStep);
-        const sk::Vec3 p = bus_position();
-        if (p.z > kRoadEnd) body->object().transform().setPosition({p.x, p.y, kRoadRestart});
-    }
-    sk::Vec3 bus_position() const { return body->object().transform().position(); }
+    void step() { engine.frame(sk::Time::kFixedStep); }
 };
 
 void report(benchmark::State& state, uint64_t steps, double ns, uint64_t allocs, double rays) {
@@ -164,6 +164,32 @@ void BM_VehicleStep(benchmark::State& state) {
     state.counters["bullet_allocs_per_step"] =
         static_cast<double>(g_bulletAllocs.load() - bulletBefore) / static_cast<double>(steps ? steps : 1);
     state.counters["speed"] = b.vc->speed();
+    const sk::Vec3 p = b.body->object().transform().position();
+    state.counters["x"] = p.x;
+    state.counters["z"] = p.z;
+}
+
+// The floor under BM_VehicleStep: the same world and bus with the controller
+// switched off, the bus standing on its springs (without the controller's tyre
+// forces nothing would hold it on a circle): the world step with the wheel
+// colliders' rays and springs and the engine's frame around it.
+void BM_VehicleWorldOnly(benchmark::State& state) {
+    OurBus b(false);
+    b.body->setCenterOfMass(kCom);
+    const uint64_t allocBefore = skbench::allocations();
+    uint64_t steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        b.step();
+        ++steps;
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    report(state, steps, ns, skbench::allocations() - allocBefore, 6.0 * static_cast<double>(steps));
+    int grounded = 0;
+    for (auto* w : b.wheels) grounded += w->isGrounded();
+    state.counters["grounded"] = grounded;
+    state.counters["y"] = b.body->object().transform().position().y;
+    state.counters["up"] = b.body->object().transform().up().y;
 }
 
 // ---- the peer -------------------------------------------------------------------------------------
@@ -218,7 +244,7 @@ struct PeerBus {
         hullShape.calculateLocalInertia(kMass, inertia);
         btTransform start;
         start.setIdentity();
-        start.setOrigin(btVector3(kCom.x, 0.05f + kCom.y, kCom.z));
+        start.setOrigin(btVector3(kStart.x + kCom.x, kStart.y + kCom.y, kStart.z + kCom.z));
         btRigidBody::btRigidBodyConstructionInfo info(kMass, nullptr, &chassisShape, inertia);
         chassis = std::make_unique<btRigidBody>(info);
         chassis->setWorldTransform(start);
@@ -244,6 +270,9 @@ struct PeerBus {
             w.m_rollInfluence = 1.0f;
         }
         world.addAction(vehicle.get());
+        // The controller's steer angle for kSteer, to the right.
+        vehicle->setSteeringValue(kSteer * 35.0f * sk::kDeg2Rad, 0);
+        vehicle->setSteeringValue(kSteer * 35.0f * sk::kDeg2Rad, 1);
         for (int i = 0; i < 50; ++i) step(0.0f);
         for (int i = 0; i < 100; ++i) step(1.0f);
     }
@@ -256,11 +285,6 @@ struct PeerBus {
         vehicle->applyEngineForce(force, 2);
         vehicle->applyEngineForce(force, 3);
         world.stepSimulation(sk::Time::kFixedStep, 0, sk::Time::kFixedStep);
-        btTransform t = chassis->getWorldTransform();
-        if (t.getOrigin().z() > kRoadEnd) {
-            t.getOrigin().setZ(kRoadRestart);
-            chassis->setWorldTransform(t);
-        }
     }
 };
 
@@ -277,9 +301,12 @@ void BM_RaycastVehicleStep(benchmark::State& state) {
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     report(state, steps, ns, skbench::allocations() - allocBefore, static_cast<double>(b.raycaster->casts - castsBefore));
     state.counters["speed"] = b.vehicle->getCurrentSpeedKmHour() / 3.6f;
+    state.counters["x"] = b.chassis->getWorldTransform().getOrigin().x();
+    state.counters["z"] = b.chassis->getWorldTransform().getOrigin().z();
 }
 
 BENCHMARK(BM_VehicleStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VehicleWorldOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastVehicleStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

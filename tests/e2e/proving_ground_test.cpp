@@ -9,6 +9,11 @@
 #include "play/gameplay_script.h"
 #include "test_world.h"
 
+#include <cmath>
+
+#include "engine/ui/widgets.h"
+#include "engine/save_store.h"
+
 namespace {
 
 struct ProvingGround : ::testing::Test {
@@ -42,6 +47,29 @@ TEST_F(ProvingGround, TheClockRunsOutTheFailureScreenShowsAndHomeIsNotBuiltYet) 
     EXPECT_TRUE(GameplayScript::isGameComplete);
     e.runFrames(60 * 20);
     EXPECT_TRUE(world.logged("Closed rewarded from: Skarrowdelve House Ads -> Completed True"));
+    EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
+}
+
+TEST_F(ProvingGround, ABotDrivesTheChosenBusWithTheOnScreenPedals) {
+    e.store().setInt("SelectedBus", 2);  // as the garage leaves it
+    ASSERT_TRUE(e.scenes().switchTo(e.scenes().indexOf("Proving Ground")));
+    sktools::BotRunner bot(e, sktools::findBot("drive"));
+    e.runFrames(30);
+    sk::SceneObject* bus = e.find("Cars/Bus2");
+    ASSERT_NE(bus, nullptr) << "the chosen bus is the one driven";
+    EXPECT_EQ(e.find("Cars/Bus1"), nullptr) << "the other buses stay parked and hidden";
+    sk::Vec3 start = bus->transform().position();
+    e.runSeconds(13);
+    float speed = e.store().getFloat("BusSpeed", 0);
+    EXPECT_GT(speed, 8.0f) << "12 s on the accelerator";
+    auto* digits = e.find("Canvas/Hud/Speedometer/Digits")->get<sk::TextLabel>();
+    EXPECT_EQ(digits->text, std::to_string(static_cast<int>(std::fabs(3 * speed))));
+    EXPECT_GT(sk::magnitude(bus->transform().position() - start), 50.0f);
+    for (int i = 0; i < 60 * 20 && !bot.finished(); ++i) e.frame(1.0f / 60);
+    EXPECT_TRUE(bot.finished());
+    sk::Vec3 p = bus->transform().position();
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
+    EXPECT_GT(bus->transform().up().y, 0.95f) << "still on its wheels";
     EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
 }
 

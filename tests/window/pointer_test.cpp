@@ -14,6 +14,8 @@ struct WindowSize {
     const char* name;
 };
 
+void PrintTo(const WindowSize& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+
 class ButtonHit : public ::testing::TestWithParam<WindowSize> {};
 
 void post(WindowWorld& w, SyntheticEvent::Kind kind, Vec2 at, long long finger = 0) {

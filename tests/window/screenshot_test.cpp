@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../engine/platform/alloc_count.h"
+#include "alloc_counter/alloc_counter.h"
 #include "window_fixture.h"
 
 using namespace wintest;
@@ -92,6 +92,7 @@ TEST_P(Screenshot, FixtureSceneAtKnownPixels) {
         {45, 315, clear, "dial, bottom left"},
     };
     for (const Probe& p : probes) expectNear(w, p.x, p.y, p.want, p.what);
+    EXPECT_EQ(w.renderer().stats().glError, 0u) << "every call is valid in this API";
 
     // The label's letters are white on the panel, inside the panel only.
     int white = 0;
@@ -206,13 +207,14 @@ TEST_P(Screenshot, DrawingARunningSceneAllocatesNothing) {
     w.renderer().toggleFrameTimes();
     w.frames(5);
     w.renderer().listen(false);
-    const uint64_t before = sktest::allocationCount();
+    const uint64_t before = skalloc::allocations();
     for (int i = 0; i < 30; ++i) {
         flare.setEnabled(i % 10 < 5);  // a police light blinking
         clock.get<sk::TextMesh>()->setText(i % 2 ? "9 : 58" : "9 : 57");
         w.renderer().draw();
     }
-    EXPECT_EQ(sktest::allocationCount(), before);
+    EXPECT_EQ(skalloc::allocations(), before);
+    EXPECT_EQ(w.renderer().stats().glError, 0u) << "shadows, sky, text, flares and the overlay are valid in this API";
     EXPECT_GT(w.renderer().stats().textGlyphs, 10);
 }
 

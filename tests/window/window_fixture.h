@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "test_world.h"
+
+namespace sk {
+// Readable test names for the API parameter.
+inline void PrintTo(GraphicsApi api, std::ostream* os) { *os << (api == GraphicsApi::Gles ? "GLES 3.0" : "GL 3.3"); }
+}  // namespace sk
 
 namespace wintest {
 

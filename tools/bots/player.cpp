@@ -154,11 +154,30 @@ PlayerTask letTheClockRunOut(Player& p) {
     p.press("Canvas/LevelFail/Home");
     co_await p.waitRealSeconds(1);
 }
+// Starts the level and drives: full accelerator for 20 s with a little left
+// steer after 10 s, then brakes to a stop.
+PlayerTask driveAround(Player& p) {
+    co_await p.waitUntil([&] { return p.isShown("Canvas/ObjectiveDialog/OkButton"); }, 10);
+    co_await p.waitRealSeconds(0.5f);
+    p.press("Canvas/ObjectiveDialog/OkButton");
+    co_await p.waitSeconds(1);
+    p.hold("Canvas/Hud/Accelerator");
+    co_await p.waitSeconds(10);
+    p.hold("Canvas/Hud/LeftButton");
+    co_await p.waitSeconds(2);
+    p.release("Canvas/Hud/LeftButton");
+    co_await p.waitSeconds(8);
+    p.release("Canvas/Hud/Accelerator");
+    p.hold("Canvas/Hud/Brake");
+    co_await p.waitSeconds(8);
+    p.release("Canvas/Hud/Brake");
+}
 }  // namespace
 
 void registerStandardBots() {
     registerBot("idle", &idle);
     registerBot("timeout", &letTheClockRunOut);
+    registerBot("drive", &driveAround);
 }
 
 }  // namespace sktools

@@ -25,6 +25,12 @@ def button(name, text, ax, ay, x, y, bindings, w=220, h=70, active=True, childre
          "children": [label("Label", text, 0.5, 0.5, 0, 0, w, h, 28)] + (children or [])}
     if not active: o["active"] = False
     return o
+def pedal(name, text, ax, ay, x, y, w, h, down, up):
+    """A control held down: press and release bindings, as a finger on a pedal."""
+    return {"name": name, "components": [rect(ax,ay,x,y,w,h), {"type": "Image", "fields": {"color": [1,1,1,0.6]}},
+            {"type": "PointerTrigger", "fields": {"onPointerDown": [down], "onPointerUp": [up]}}],
+            "children": [label("Label", text, 0.5, 0.5, 0, 0, w, h, 28)]}
+RI = "Roster"
 def bind(target, typ, op, arg=None):
     b = {"target": target, "type": typ, "op": op}
     if arg is not None: b["arg"] = arg
@@ -135,14 +141,27 @@ materials = []
 PM = "Canvas/PausePanel"
 objs = []
 objs.append({"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 4, -10], "rotation": [15, 0, 0]},
-             "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]})
+             "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 2000}},
+                            {"type": "VehicleCameraController", "fields": {"mode": 1, "changeCameraKey": 99}}]})
 objs.append({"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"intensity": 1.0}}]})
 objs.extend(course())
-objs.append({"name": "Cars", "tag": "Cars", "children": [
-    {"name": "StandInBus", "tag": "Player", "transform": {"position": [0, 1.6, 0]},
-     "components": [{"type": "RigidBody", "fields": {"mass": 12000}},
-                    {"type": "BoxCollider", "fields": {"size": [2.5, 3, 12]}},
-                    {"type": "MeshRenderer", "fields": {"shape": 0}}]}]})
+# The roster: the five buses of the garage, in order, all parked until the
+# roster activates the chosen one. The driving input sits on the roster and is
+# aimed at the active bus; the cycling keys stay on here (Page Up, Page Down,
+# Tab), as this is the one scene where every bus may be driven.
+buses = []
+for n in range(1, 6):
+    buses.append({"prefab": "prefabs/bus%d.json" % n, "name": "Bus%d" % n, "active": False,
+                  "transform": {"position": [-24 + 12 * (n - 1), 0.3, -20]},
+                  "overrides": [{"path": "", "component": "VehicleNitro",
+                                 "fields": {"MainCameraController": "Main Camera"}}]})
+objs.append({"name": "Cars", "tag": "Cars", "children": buses})
+objs.append({"name": "Roster", "components": [
+    {"type": "VehicleManagerScript", "fields": {"Cars": ["Cars/Bus%d" % n for n in range(1, 6)]}},
+    {"type": "VehicleManager", "fields": {"cameraController": "Main Camera", "vehicles": [None] * 5,
+                                          "previousVehicleKey": 280, "nextVehicleKey": 281, "alternateNextVehicleKey": 9}},
+    {"type": "VehicleStandardInput", "fields": {"continuousForwardAndReverse": True, "cameramaxval": 14,
+                                                "cameraminval": 8, "drifton": "Canvas/Hud/Drift/On"}}]})
 objs.append({"name": "Levels", "children": [{"name": "Track %d" % (i+1), "active": False} for i in range(10)]})
 objs.append({"name": "TimeTrialClock", "transform": {"position": [0, 5, 20]},
              "components": [{"type": "TextMesh", "fields": {"text": ""}}, {"type": "TimeTrialScript", "fields": {"leveltime": 600}}]})
@@ -156,9 +175,27 @@ hud = {"name": "Hud", "components": [rect(0,0,0,0,0,0,True)], "children": [
     label("LevelText", "", 0, 1, 160, -40, 280, 60, 32),
     button("PauseButton", "II", 1, 1, -60, -50, [bind(PM, "PauseMenuScript", "PauseButtonClicked"),
                                                  bind("GameplayScript", "GameplayScript", "pausebuttonclicked")], 80, 80),
-    {"name": "LeftButton", "components": [rect(0,0,110,150,140,140), {"type": "Image", "fields": {"color": [1,1,1,0.6]}}]},
-    {"name": "RightButton", "components": [rect(0,0,280,150,140,140), {"type": "Image", "fields": {"color": [1,1,1,0.6]}}]},
-    {"name": "Steering", "active": False, "components": [rect(0,0,200,180,260,260), {"type": "Image", "fields": {"color": [1,1,1,0.6]}}]},
+    pedal("LeftButton", "<", 0, 0, 110, 150, 140, 140, bind(RI, "VehicleStandardInput", "SetSteerInput", -1.0),
+          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0)),
+    pedal("RightButton", ">", 0, 0, 280, 150, 140, 140, bind(RI, "VehicleStandardInput", "SetSteerInput", 1.0),
+          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0)),
+    {"name": "Steering", "active": False, "components": [rect(0,0,200,190,260,260),
+        {"type": "Image", "fields": {"color": [1,1,1,0.7], "sprite": "steering_wheel"}},
+        {"type": "SteeringWheel", "fields": {"UI_Element": "Canvas/Hud/Steering", "InputController": RI}}]},
+    pedal("Accelerator", "GO", 1, 0, -110, 160, 150, 220, bind(RI, "VehicleStandardInput", "SetRaceInput", 1.0),
+          bind(RI, "VehicleStandardInput", "SetRaceInput", 0.0)),
+    pedal("Brake", "STOP", 1, 0, -280, 130, 150, 160, bind(RI, "VehicleStandardInput", "brakedown"),
+          bind(RI, "VehicleStandardInput", "brakeup")),
+    pedal("Nitro", "N2O", 1, 0, -110, 340, 110, 110, bind("Cars/Bus1", "VehicleNitro", "NitroButtonClickedDown1"),
+          bind("Cars/Bus1", "VehicleNitro", "NitroButtonClickedUp1")),
+    button("Drift", "Drift", 1, 0, -280, 300, [bind(RI, "VehicleStandardInput", "DriftButtonClicked")], 140, 70,
+           children=[{"name": "On", "active": False, "components": [rect(1,1,-10,-10,20,20), {"type": "Image", "fields": {"color": [0.2,0.9,0.3,1]}}]}]),
+    button("Camera", "View", 1, 1, -170, -50, [bind("Main Camera", "VehicleCameraController", "CameraButtonClicked")], 110, 80),
+    button("Reset", "Reset", 1, 1, -280, -50, [bind(RI, "VehicleStandardInput", "ResetCar")], 110, 80),
+    {"name": "Speedometer", "components": [rect(0.5,0,0,110,200,200), {"type": "Image", "fields": {"color": [0,0,0,0.5]}},
+        {"type": "SpeedMeter", "fields": {"busSpeedText": "Canvas/Hud/Speedometer/Digits", "needle": "Canvas/Hud/Speedometer/Needle"}}],
+     "children": [label("Digits", "0", 0.5, 0.5, 0, -30, 160, 50, 40),
+                  {"name": "Needle", "components": [rect(0.5,0.5,0,0,8,90), {"type": "Image", "fields": {"color": [1,0.3,0.2,1]}}]}]},
 ]}
 option = lambda name, text, y, op, tick: button(name, text, 0.5, 0.5, 0, y, [bind(PM, "PauseMenuScript", op)], 360, 70,
         children=[{"name": tick, "active": tick == "ButtonsTick", "components": [rect(1,0.5,-30,0,40,40), {"type": "Image", "fields": {"color": [0.2,0.9,0.3,1]}}]}])
@@ -203,7 +240,9 @@ canvas = {"name": "Canvas", "layer": 5, "components": [rect(0,0,0,0,0,0,True)], 
 objs.append(canvas)
 objs.append({"name": "GameplayScript", "components": [
     {"type": "GameplayScript", "fields": {
-        "GameButtons": ["Canvas/Hud/PauseButton", "Canvas/Hud/LeftButton", "Canvas/Hud/RightButton"],
+        "GameButtons": ["Canvas/Hud/PauseButton", "Canvas/Hud/LeftButton", "Canvas/Hud/RightButton",
+                        "Canvas/Hud/Accelerator", "Canvas/Hud/Brake", "Canvas/Hud/Nitro", "Canvas/Hud/Drift",
+                        "Canvas/Hud/Camera", "Canvas/Hud/Reset", "Canvas/Hud/Speedometer"],
         "TimeText": "Canvas/Hud/TimeText", "LevelTime": 120, "leveltext": "Canvas/Hud/LevelText",
         "GameCompleteDialog": CD, "GameFailDialog": FD, "RewardText": CD + "/RewardText",
         "star1": 60, "star2": 40, "star3": 20,

@@ -194,9 +194,15 @@ void VehicleController::UpdateWheelCollider(sk::WheelCollider& wc) {
 }
 
 float VehicleController::GetWheelForceDistance(sk::WheelCollider& wc) {
-    sk::RigidBody* rb = m_rigidbody.get();
+    sk::RigidBody* rb = m_inStep ? m_stepBody : m_rigidbody.get();
     const float comY = rb ? rb->centerOfMass().y : 0.0f;
-    const float localY = m_transform->inverseTransformPoint(wc.object().transform().position()).y;
+    float localY;
+    if (m_inStep && m_frame.collider == &wc) {
+        const float sy = m_stepScale.y;
+        localY = (glm::conjugate(m_stepRotation) * (m_frame.position - m_stepPosition)).y / (sy != 0.0f ? sy : 1.0f);
+    } else {
+        localY = localPoint(*m_transform, worldPosition(wc.object().transform())).y;
+    }
     return comY - localY + wc.radius() + wc.suspensionDistance() * (1.0f - wc.suspensionSpring().targetPosition);
 }
 
@@ -208,6 +214,24 @@ void VehicleController::SetupWheelCollider(sk::WheelCollider& wc) {
 
 // ---- the physics step --------------------------------------------------------------------------
 
+// While the wheels are stepped, the vehicle's pose is read once and each
+// wheel's frame once; however the loop ends, nothing cached outlives it.
+struct VehicleController::StepPoseScope {
+    VehicleController& vc;
+    explicit StepPoseScope(VehicleController& v) : vc(v) {
+        vc.m_stepBody = &vc.m_rigidbody.deref();
+        vc.m_stepRotation = vc.m_transform->rotation();
+        vc.m_stepPosition = worldPosition(*vc.m_transform);
+        vc.m_stepScale = vc.m_transform->lossyScale();
+        vc.m_inStep = true;
+    }
+    ~StepPoseScope() {
+        vc.m_inStep = false;
+        vc.m_frame.wd = nullptr;
+        vc.m_frame.collider = nullptr;
+    }
+};
+
 void VehicleController::physicsStep() {
     if (!m_setUp) return;
     sk::RigidBody& rb = m_rigidbody.deref();
@@ -217,7 +241,7 @@ void VehicleController::physicsStep() {
     handbrakeInput = clampf(handbrakeInput, 0.0f, 1.0f);
 
     const sk::Vec3 v = rb.velocity();
-    const sk::Vec3 forward = m_transform->forward();
+    const sk::Vec3 forward = m_transform->rotation() * sk::Vec3(0, 0, 1);
     m_speed = glm::dot(v, forward);
     engine().store().setFloat(state::kBusSpeed, m_speed);
     m_speedAngle = angleDegrees(v, forward);
@@ -237,7 +261,9 @@ void VehicleController::physicsStep() {
 
     const bool stepSpin = spinUpdateRate == UpdateRate::PerPhysicsStep && wheelPositionMode == PositionMode::Fast;
     int grounded = 0;
+    StepPoseScope pose(*this);
     for (WheelData& wd : m_wheelData) {
+        m_frame = makeFrame(wd);
         if (!disallowRuntimeChanges && wheelsPlaced) UpdateWheelCollider(wd.collider.deref());
         if (stepSpin) UpdateSteering(wd);
         UpdateSuspension(wd);
@@ -250,6 +276,7 @@ void VehicleController::physicsStep() {
         if (wd.grounded) ++grounded;
         if (computeExtendedTireData) ComputeExtendedTireData(wd, referenceDownforce);
     }
+    m_frame.wd = nullptr;
 
     applyAerodynamics(grounded);
     if (processContacts) HandleImpacts();
@@ -261,9 +288,10 @@ void VehicleController::applyAerodynamics(int groundedWheels) {
     const float speed = glm::length(v);
     const sk::Vec3 dir = speed > 0.00001f ? v / speed : sk::Vec3(0);
     const float v2 = speed * speed;
-    const sk::Vec3 p = m_transform->position() + m_transform->forward() * aeroAppPointOffset;
+    const sk::Quat q = m_transform->rotation();
+    const sk::Vec3 p = worldPosition(*m_transform) + q * sk::Vec3(0, 0, aeroAppPointOffset);
     rb.addForceAtPosition(-aeroDrag * v2 * dir, p);
-    if (groundedWheels > 0) rb.addForceAtPosition(-aeroDownforce * v2 * m_transform->up(), p);
+    if (groundedWheels > 0) rb.addForceAtPosition(-aeroDownforce * v2 * (q * sk::Vec3(0, 1, 0)), p);
 }
 
 // ---- every frame -----------------------------------------------------------------------------
@@ -296,7 +324,9 @@ void VehicleController::updateVisibleWheels() {
         DisableCollidersRaycast();
         scope.vc = this;
     }
+    StepPoseScope pose(*this);
     for (WheelData& wd : m_wheelData) {
+        m_frame = makeFrame(wd);
         UpdateSteering(wd);
         UpdateTransform(wd);
     }

@@ -234,7 +234,27 @@ public:
     uint64_t raycastCount() const { return m_raycastCount; }
 
 private:
-    void stepWheels();
+    // The pose reads a wheel's step needs, made once per wheel and step (the
+    // steps above may also be run on their own, on any WheelData).
+    struct WheelFrame {
+        const WheelData* wd = nullptr;
+        sk::WheelCollider* collider = nullptr;
+        const sk::Transform* transform = nullptr;
+        sk::Quat rotation{1, 0, 0, 0};
+        sk::Vec3 position{0};
+        sk::Vec3 scale{1};
+        sk::Vec3 up{0, 1, 0};
+        // What the wheel stands on, as found by UpdateLocalFrame for ApplyTireForces.
+        bool groundKnown = false;
+        sk::Collider* ground = nullptr;
+        sk::RigidBody* groundBody = nullptr;
+    };
+    struct StepPoseScope;
+    const WheelFrame& frameOf(const WheelData& wd);
+    WheelFrame makeFrame(const WheelData& wd) const;
+    sk::Quat vehicleRotation() const;
+    sk::RigidBody& body() const { return m_inStep ? *m_stepBody : m_rigidbody.deref(); }
+
     void applyAerodynamics(int groundedWheels);
     void updateVisibleWheels();
     float gravityY() const;
@@ -267,6 +287,13 @@ private:
 
     bool m_setUp = false;  // the wheel data is complete (every wheel has a collider)
     uint64_t m_raycastCount = 0;
+    WheelFrame m_frame;         // the wheel being stepped
+    WheelFrame m_scratchFrame;  // any other
+    bool m_inStep = false;
+    sk::Quat m_stepRotation{1, 0, 0, 0};
+    sk::Vec3 m_stepPosition{0};
+    sk::Vec3 m_stepScale{1};
+    sk::RigidBody* m_stepBody = nullptr;
     sk::PhysicsWorld* m_world = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/math.h"
+#include "engine/scene_object.h"
 
 namespace vehicle::detail {
 
@@ -41,5 +42,23 @@ inline float angleDegrees(const sk::Vec3& a, const sk::Vec3& b) {
 
 // a moved towards b by the fraction t, held to [0, 1].
 inline sk::Vec3 lerpTowards(const sk::Vec3& a, const sk::Vec3& b, float t) { return a + (b - a) * clamp01f(t); }
+
+// World pose reads by quaternions: the transform's own point reads go through
+// 4x4 matrices (and an inverse), several times dearer, for the same result on
+// the unsheared wheel and bus hierarchies.
+inline sk::Vec3 worldPosition(const sk::Transform& t) {
+    const sk::SceneObject* parent = t.object().parent();
+    if (!parent) return t.localPosition();
+    const sk::Transform& pt = parent->transform();
+    return worldPosition(pt) + pt.rotation() * (pt.lossyScale() * t.localPosition());
+}
+
+// A world point in the frame of `t` (a zero scale counts as 1).
+inline sk::Vec3 localPoint(const sk::Transform& t, const sk::Vec3& p) {
+    sk::Vec3 s = t.lossyScale();
+    for (int i = 0; i < 3; ++i)
+        if (s[i] == 0.0f) s[i] = 1.0f;
+    return (glm::conjugate(t.rotation()) * (p - worldPosition(t))) / s;
+}
 
 }  // namespace vehicle::detail

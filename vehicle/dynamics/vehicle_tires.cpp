@@ -40,8 +40,7 @@ float VehicleController::ComputeDriveForce(float demandedForce, float maxForce, 
 }
 
 void VehicleController::ComputeTireForces(WheelData& wd) {
-    const sk::WheelCollider& wc = wd.collider.deref();
-    const float r = wc.radius();
+    const float r = frameOf(wd).collider->radius();
     const sk::Vec2 lv = wd.localVelocity;
 
     const float throttle = wd.wheel.drive ? throttleInput : 0.0f;
@@ -137,26 +136,28 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
 
 void VehicleController::ApplyTireForces(WheelData& wd) {
     if (!wd.grounded) return;
-    sk::WheelCollider& wc = wd.collider.deref();
-    if (!disallowRuntimeChanges) wd.forceDistance = GetWheelForceDistance(wc);
+    const WheelFrame& f = frameOf(wd);
+    if (!disallowRuntimeChanges) wd.forceDistance = GetWheelForceDistance(*f.collider);
 
-    const sk::Transform& t = wd.transform.deref().transform();
-    sk::Vec3 sidePoint = wd.hit.point + t.up() * (antiRoll * wd.forceDistance);
+    sk::Vec3 sidePoint = wd.hit.point + f.up * (antiRoll * wd.forceDistance);
     // Steering against the slide moves the side force forward.
     if (wd.wheel.steer && wd.steerAngle != 0.0f && signf(wd.steerAngle) != signf(wd.tireSlip.x))
         sidePoint += wd.hit.forwardDir * steeringOverdrive;
 
     const sk::Vec3 forwardForce = wd.hit.forwardDir * (wd.tireForce.y + wd.dragForce.y);
     const sk::Vec3 sideForce = wd.hit.sidewaysDir * (wd.tireForce.x + wd.dragForce.x);
-    sk::RigidBody& rb = m_rigidbody.deref();
+    sk::RigidBody& rb = body();
     rb.addForceAtPosition(forwardForce, wd.hit.point);
     rb.addForceAtPosition(sideForce, sidePoint);
 
-    if (sk::Collider* ground = wd.hit.collider.get()) {
-        sk::RigidBody* gb = ground->attachedRigidbody();
-        if (gb && !gb->isKinematic()) {
-            gb->addForceAtPosition(-forwardForce, wd.hit.point);
-            gb->addForceAtPosition(-sideForce, sidePoint);
-        }
+    sk::RigidBody* gb = nullptr;
+    if (f.groundKnown) {
+        gb = f.groundBody;
+    } else if (sk::Collider* ground = wd.hit.collider.get()) {
+        gb = ground->attachedRigidbody();
+    }
+    if (gb && !gb->isKinematic()) {
+        gb->addForceAtPosition(-forwardForce, wd.hit.point);
+        gb->addForceAtPosition(-sideForce, sidePoint);
     }
 }

@@ -23,29 +23,61 @@ constexpr float kTwoPi = 6.28318530718f;
 // Does the wheel's last cast answer a ray from `origin` along `dir` over `length`?
 bool sameRayAsWheel(const sk::WheelCollider& wc, const sk::Vec3& origin, const sk::Vec3& dir, float length) {
     const sk::Vec3 d = wc.lastRayOrigin() - origin;
-    return wc.lastRayLength() > 0.0f && glm::dot(d, d) <= 1e-12f && glm::dot(wc.lastRayDirection(), dir) >= 0.9999999f &&
+    // Within float rounding of the two ways of reading the pose (a tenth of a millimetre).
+    return wc.lastRayLength() > 0.0f && glm::dot(d, d) <= 1e-8f && glm::dot(wc.lastRayDirection(), dir) >= 0.9999999f &&
            std::fabs(wc.lastRayLength() - length) <= 1e-6f;
 }
 
 }  // namespace
 
+VehicleController::WheelFrame VehicleController::makeFrame(const WheelData& wd) const {
+    WheelFrame f;
+    f.wd = &wd;
+    f.collider = &wd.collider.deref();
+    const sk::Transform& t = wd.transform.deref().transform();
+    f.transform = &t;
+    const sk::SceneObject* parent = t.object().parent();
+    if (m_inStep && parent && &parent->transform() == m_transform) {
+        // A wheel right under the bus: from the bus pose read once for the step.
+        f.rotation = glm::normalize(m_stepRotation * t.localRotation());
+        f.scale = m_stepScale * t.localScale();
+        f.position = m_stepPosition + m_stepRotation * (m_stepScale * t.localPosition());
+    } else {
+        f.rotation = t.rotation();
+        f.position = worldPosition(t);
+        f.scale = t.lossyScale();
+    }
+    f.up = f.rotation * sk::Vec3(0, 1, 0);
+    return f;
+}
+
+const VehicleController::WheelFrame& VehicleController::frameOf(const WheelData& wd) {
+    if (m_frame.wd == &wd) return m_frame;
+    m_scratchFrame = makeFrame(wd);
+    m_scratchFrame.wd = nullptr;
+    return m_scratchFrame;
+}
+
+sk::Quat VehicleController::vehicleRotation() const { return m_inStep ? m_stepRotation : m_transform->rotation(); }
+
 bool VehicleController::castRay(const sk::Vec3& origin, const sk::Vec3& dir, float length, sk::RaycastHit& hit) {
     ++m_raycastCount;
-    return m_world->raycast(origin, dir, length, hit, sk::kDefaultRaycastLayers, m_rigidbody.get());
+    return m_world->raycast(origin, dir, length, hit, sk::kDefaultRaycastLayers, m_inStep ? m_stepBody : m_rigidbody.get());
 }
 
 void VehicleController::UpdateSuspension(WheelData& wd) {
-    sk::WheelCollider& wc = wd.collider.deref();
-    const sk::Transform& t = wd.transform.deref().transform();
+    const WheelFrame& f = frameOf(wd);
+    sk::WheelCollider& wc = *f.collider;
     // In the air the contact record is blank, as the wheel reports it.
     wd.hit = sk::WheelHit{};
     wd.grounded = wc.getGroundHit(wd.hit);
-    wd.origin = t.transformPoint(wc.center());
+    wd.origin = f.position + f.rotation * (f.scale * wc.center());
+    const sk::Vec3 up = f.up;
     const float r = wc.radius();
     const float d = wc.suspensionDistance();
 
     if (wd.grounded && !disableWheelHitCorrection) {
-        const sk::Vec3 down = -t.up();
+        const sk::Vec3 down = -up;
         if (!sameRayAsWheel(wc, wd.origin, down, d + r)) {
             sk::RaycastHit rh;
             if (castRay(wd.origin, down, d + r, rh)) {
@@ -56,7 +88,9 @@ void VehicleController::UpdateSuspension(WheelData& wd) {
     }
 
     if (wd.grounded) {
-        const float y = t.inverseTransformPoint(wd.hit.point).y;
+        // Height of the contact in the wheel's frame: from the centre, along its up.
+        const float sy = f.scale.y;
+        const float y = glm::dot(wd.hit.point - wd.origin, up) / (sy != 0.0f ? sy : 1.0f) + wc.center().y;
         // Without travel the wheel is always at its stop.
         wd.suspensionCompression = d > 0.0f ? 1.0f - (-y - r) / d : 1.0f;
         if (wd.hit.force < 0.0f) wd.hit.force = 0.0f;
@@ -68,19 +102,24 @@ void VehicleController::UpdateSuspension(WheelData& wd) {
 }
 
 void VehicleController::UpdateLocalFrame(WheelData& wd) {
-    sk::WheelCollider& wc = wd.collider.deref();
-    const sk::Transform& t = wd.transform.deref().transform();
+    const WheelFrame& f = frameOf(wd);
+    sk::WheelCollider& wc = *f.collider;
     if (!wd.grounded) {
-        const sk::Vec3 up = t.up();
+        const sk::Vec3 up = f.up;
         wd.hit.point = wd.origin - up * (wc.suspensionDistance() + wc.radius());
         wd.hit.normal = up;
         wd.hit.collider.reset();
     }
 
-    sk::RigidBody& rb = m_rigidbody.deref();
-    sk::Vec3 v = rb.pointVelocity(wd.hit.point);
-    if (sk::Collider* ground = wd.hit.collider.get())
-        if (sk::RigidBody* gb = ground->attachedRigidbody()) v -= gb->pointVelocity(wd.hit.point);
+    sk::Vec3 v = body().pointVelocity(wd.hit.point);
+    sk::Collider* ground = wd.hit.collider.get();
+    sk::RigidBody* groundBody = ground ? ground->attachedRigidbody() : nullptr;
+    if (groundBody) v -= groundBody->pointVelocity(wd.hit.point);
+    if (&f == &m_frame) {
+        m_frame.groundKnown = true;
+        m_frame.ground = ground;
+        m_frame.groundBody = groundBody;
+    }
     wd.velocity = projectOnPlane(v, wd.hit.normal);
     wd.localVelocity.y = glm::dot(wd.hit.forwardDir, wd.velocity);
     wd.localVelocity.x = glm::dot(wd.hit.sidewaysDir, wd.velocity);
@@ -109,7 +148,7 @@ void VehicleController::UpdateLocalFrame(WheelData& wd) {
 
 void VehicleController::UpdateGroundMaterial(WheelData& wd) {
     if (!wd.grounded) return;
-    const sk::Collider* ground = wd.hit.collider.get();
+    const sk::Collider* ground = m_frame.wd == &wd && m_frame.groundKnown ? m_frame.ground : wd.hit.collider.get();
     UpdateGroundMaterialCached(ground ? ground->material() : nullptr, wd.lastPhysicMaterial, wd.groundMaterial);
 }
 
@@ -132,7 +171,7 @@ void VehicleController::UpdateWheelSleep(WheelData& wd) {
     const bool slow = glm::length(wd.localVelocity) < sleepVelocity;
     const bool settled = gameTime() - m_lastStrongImpactTime > 0.2f;
     const bool held = (wd.isBraking && wd.finalInput > 0.01f) || (m_usesHandbrake && handbrakeInput > 0.1f);
-    wd.collider.deref().setMotorTorque(slow && settled && held ? 0.0f : 0.00001f);
+    frameOf(wd).collider->setMotorTorque(slow && settled && held ? 0.0f : 0.00001f);
 }
 
 // ---- steering ----------------------------------------------------------------------------------
@@ -152,15 +191,17 @@ void VehicleController::UpdateSteering(WheelData& wd) {
     } else {
         wd.steerAngle = 0.0f;
     }
-    wd.collider.deref().setSteerAngle(disableSteerAngleCorrection ? wd.steerAngle : FixSteerAngle(wd, wd.steerAngle));
+    frameOf(wd).collider->setSteerAngle(disableSteerAngleCorrection ? wd.steerAngle : FixSteerAngle(wd, wd.steerAngle));
 }
 
 float VehicleController::FixSteerAngle(WheelData& wd, float inputSteerAngle) {
-    const sk::Transform& t = wd.transform.deref().transform();
-    const sk::Quat q = t.rotation();
-    const sk::Vec3 wheelUp = q * sk::Vec3(0, 1, 0);
-    sk::Vec3 heading = sk::angleAxis(inputSteerAngle, wheelUp) * (q * sk::Vec3(0, 0, 1));
-    const sk::Quat vq = m_transform->rotation();
+    const WheelFrame& f = frameOf(wd);
+    const sk::Quat vq = vehicleRotation();
+    // A wheel mounted square to the bus (no camber, no toe) gets the asked
+    // angle as it is: the same result as below without its trigonometry.
+    const sk::Quat rel = glm::conjugate(vq) * f.rotation;
+    if (std::fabs(rel.w) >= 1.0f - 1e-7f && std::fabs(inputSteerAngle) <= 180.0f) return inputSteerAngle;
+    sk::Vec3 heading = sk::angleAxis(inputSteerAngle, f.up) * (f.rotation * sk::Vec3(0, 0, 1));
     const sk::Vec3 vUp = vq * sk::Vec3(0, 1, 0);
     const sk::Vec3 vForward = vq * sk::Vec3(0, 0, 1);
     heading = projectOnPlane(heading, vUp);
@@ -177,14 +218,14 @@ void VehicleController::UpdateTransform(WheelData& wd) {
         wd.rayHit.normal = wd.hit.normal;
         return;
     }
-    sk::WheelCollider& wc = wd.collider.deref();
-    const sk::Transform& t = wd.transform.deref().transform();
+    const WheelFrame& f = frameOf(wd);
+    sk::WheelCollider& wc = *f.collider;
     const float r = wc.radius();
     const float d = wc.suspensionDistance();
     wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * deltaTime(), kTwoPi);
 
-    const sk::Quat q = t.rotation();
-    const sk::Vec3 up = q * sk::Vec3(0, 1, 0);
+    const sk::Quat q = f.rotation;
+    const sk::Vec3 up = f.up;
     float offset;
     if (wheelPositionMode == PositionMode::Fast) {
         offset = d * (1.0f - wd.suspensionCompression) + 0.05f * r;
@@ -208,6 +249,6 @@ void VehicleController::UpdateTransform(WheelData& wd) {
     }
     sk::Transform& mt = mesh->transform();
     mt.setPositionAndRotation(
-        t.position() - up * offset,
+        f.position - up * offset,
         q * sk::quatFromEuler(sk::Vec3(wd.angularPosition * sk::kRad2Deg, wd.steerAngle, 0.0f)));
 }

@@ -25,18 +25,17 @@ void SceneObject::setActive(bool active) {
 void SceneObject::propagateActive(bool parentActive) {
     bool now = activeSelf_ && parentActive && !destroyed_;
     if (now == activeInHierarchy_) return;
-    activeInHierarchy_ = now;
     if (now) {
-        activeSincePhase_ = engine_->phase_;
-        // Index loops: hooks may add components or children as we go.
-        for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i)
-            engine_->activateComponent(*components_[i]);
-        for (size_t i = 0; i < children_.size() && activeInHierarchy_; ++i) children_[i]->propagateActive(true);
-    } else {
-        for (size_t i = 0; i < components_.size() && !activeInHierarchy_; ++i)
-            engine_->deactivateComponent(*components_[i]);
-        for (size_t i = 0; i < children_.size() && !activeInHierarchy_; ++i) children_[i]->propagateActive(false);
+        // The whole subtree counts as active before the first hook runs, so a
+        // creation hook finds its object's children by name.
+        engine_->markActiveTree(*this, parentActive);
+        engine_->runActivationHooks(*this);
+        return;
     }
+    activeInHierarchy_ = false;
+    for (size_t i = 0; i < components_.size() && !activeInHierarchy_; ++i)
+        engine_->deactivateComponent(*components_[i]);
+    for (size_t i = 0; i < children_.size() && !activeInHierarchy_; ++i) children_[i]->propagateActive(false);
 }
 
 void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {

@@ -187,9 +187,16 @@ void WorldImpl::applyWheelForces() {
         WheelState& w = *wp;
         if (!w.wheel || w.pending) continue;
         if (!w.hasCast || (w.body && w.body->jumped)) {
-            // First step, or the body jumped since the last cast: cast from here.
-            placeWheelRay(w);
-            if (w.body) solveSprungMasses(*w.body);
+            // First step, or the body jumped since the last cast: cast from
+            // here. The shares of the sprung mass depend on where every wheel
+            // of the body stands, so all of them are placed first.
+            if (w.body) {
+                for (WheelState* other : w.body->wheels)
+                    if (other->wheel && !other->pending) placeWheelRay(*other);
+                solveSprungMasses(*w.body);
+            } else {
+                placeWheelRay(w);
+            }
             castWheel(w);
         }
         if (!w.grounded || w.force <= 0 || !w.body || !w.body->dynamic() || !w.body->inWorld) continue;
@@ -232,7 +239,9 @@ float WheelCollider::sprungMass() const {
         w->world->flush(false);
         w = state_.p;
         if (w && w->body) {
-            phys::placeWheelRay(*w);
+            // Every wheel of the body, not just this one: the shares depend on all.
+            for (phys::WheelState* other : w->body->wheels)
+                if (other->wheel && !other->pending) phys::placeWheelRay(*other);
             w->world->solveSprungMasses(*w->body);
         }
     }

@@ -39,8 +39,8 @@ struct FrameView {
     bool shadows = false;
     Mat4 shadowMatrix{1};
     float shadowTexel = 1.0f / 2048;
-    Vec3 skyAmbient{0.45f, 0.48f, 0.55f};
-    Vec3 groundAmbient{0.22f, 0.21f, 0.2f};
+    Vec3 skyAmbient{0.34f, 0.36f, 0.4f};
+    Vec3 groundAmbient{0.17f, 0.16f, 0.15f};
     Vec3 zenith{0.22f, 0.42f, 0.78f};
     Vec3 horizon{0.72f, 0.8f, 0.9f};
     Vec3 ground{0.3f, 0.29f, 0.27f};

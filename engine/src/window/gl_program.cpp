@@ -16,10 +16,11 @@ const char* header(GraphicsApi api) {
                                     : "#version 330 core\n";
 }
 
-GLuint compile(GraphicsApi api, GLenum stage, const char* src, const char* name, std::string& error) {
+GLuint compile(GraphicsApi api, GLenum stage, const char* src, const char* defines, const char* name,
+               std::string& error) {
     GLuint s = glCreateShader(stage);
-    const char* parts[2] = {header(api), src};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {header(api), defines, src};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -42,10 +43,11 @@ GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
 }
 
-bool GlProgram::build(GraphicsApi api, const char* name, const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = compile(api, GL_VERTEX_SHADER, vertex, name, error);
+bool GlProgram::build(GraphicsApi api, const char* name, const char* vertex, const char* fragment, std::string& error,
+                      const char* defines) {
+    GLuint vs = compile(api, GL_VERTEX_SHADER, vertex, defines, name, error);
     if (!vs) return false;
-    GLuint fs = compile(api, GL_FRAGMENT_SHADER, fragment, name, error);
+    GLuint fs = compile(api, GL_FRAGMENT_SHADER, fragment, defines, name, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;

@@ -18,7 +18,9 @@ public:
     GlProgram& operator=(const GlProgram&) = delete;
 
     // `name` appears in the error, with the driver's log.
-    bool build(GraphicsApi api, const char* name, const char* vertex, const char* fragment, std::string& error);
+    // `defines` ("#define X 1\n" lines) picks a variant of the same source.
+    bool build(GraphicsApi api, const char* name, const char* vertex, const char* fragment, std::string& error,
+               const char* defines = "");
     void use() const { glUseProgram(id_); }
     GLuint id() const { return id_; }
     GLint loc(const char* uniform) const { return glGetUniformLocation(id_, uniform); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "canvas_pass.h"
 #include "engine/scene_manager.h"
@@ -164,8 +165,20 @@ void warmUp(Engine& engine, TextureCache& textures) {
 
 }  // namespace
 
+namespace {
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+float msSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+}  // namespace
+
 void Renderer::draw() {
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = threadCpuMs();
     Impl& m = *impl_;
     if (!engine_ || !m.ready || !window_.isOpen()) return;
     Engine& engine = *engine_;
@@ -182,6 +195,7 @@ void Renderer::draw() {
     ++m.frame;
     m.meshes.collect(m.frame);
 
+    const auto walk0 = std::chrono::steady_clock::now();
     FrameView v;
     v.width = w;
     v.height = h;
@@ -190,8 +204,8 @@ void Renderer::draw() {
     SkyPass::describe(sky, v);
     m.scene.collect(engine, v, m.meshes, m.lists);
     lightView(m.lists, v);
-
     RenderStats st;
+    st.walkMs = msSince(walk0);
     Light* sun = nullptr;
     for (Light* l : m.lists.lights)
         if (l->kind == LightKind::Directional) {
@@ -201,6 +215,11 @@ void Renderer::draw() {
     v.shadows = v.hasCamera && sun && sun->shadows && settings_.shadows && m.shadowsReady;
     if (v.shadows) st.drawCalls += m.shadow.draw(v, m.lists);
 
+    const bool drawSky = v.hasCamera && v.clear == CameraClear::Sky;
+    if (drawSky) {
+        m.sky.prepare(v, sky, m.textures);
+        ++st.drawCalls;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
@@ -216,11 +235,14 @@ void Renderer::draw() {
         glClearColor(0, 0, 0, 1);
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (v.hasCamera && v.clear == CameraClear::Sky) {
-        m.sky.draw(v, sky, m.textures);
+    st.drawCalls += m.scene.drawOpaque(v, m.lists, m.textures, m.shadow.texture());
+    // The sky goes behind what is drawn already, so only the pixels the
+    // meshes left open pay for it.
+    if (drawSky) {
+        m.sky.composite(v);
         ++st.drawCalls;
     }
-    st.drawCalls += m.scene.draw(v, m.lists, m.textures, m.batch, m.shadow.texture());
+    st.drawCalls += m.scene.drawBlended(v, m.lists, m.textures, m.batch);
     st.textGlyphs += m.batch.glyphs();
     st.meshes = static_cast<int>(m.lists.opaque.size() + m.lists.transparent.size());
     st.drawCalls += m.flares.draw(v, m.lists, engine.time().unscaledDeltaTime, m.batch, m.textures);
@@ -230,18 +252,24 @@ void Renderer::draw() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     const Vec2 canvas = ui.canvasSize();
+    const auto canvas0 = std::chrono::steady_clock::now();
     m.batch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas);
     m.canvas.collect(engine, m.batch, m.textures);
     m.batch.setTexture(m.textures.white());
     for (Overlay* o : m.overlays) o->draw(m.batch);
     if (showFrameTimes_) drawFrameOverlay(m.batch, clock_, stats_);
+    st.walkMs += msSince(canvas0);
     st.uiQuads = m.batch.quads();
     st.textGlyphs += m.batch.glyphs();
     st.drawCalls += m.batch.end();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 
-    st.cpuMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    st.glError = glGetError();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    st.wallMs = msSince(t0);
+    st.cpuMs = static_cast<float>(threadCpuMs() - cpu0);
     stats_ = st;
 }
 

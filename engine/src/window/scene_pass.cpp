@@ -22,15 +22,21 @@ bool isUnlit(const Material& m) {
 
 }  // namespace
 
+bool ScenePass::Variant::build(GraphicsApi api, const char* name, const char* defines, std::string& error) {
+    if (!program.build(api, name, shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) return false;
+    const GlProgram& p = program;
+    loc = Locations{p.loc("uModel"),       p.loc("uViewProj"),      p.loc("uNormalMat"),  p.loc("uShadowMat"),
+                    p.loc("uColor"),       p.loc("uEmission"),      p.loc("uLit"),        p.loc("uHasTex"),
+                    p.loc("uSunDir"),      p.loc("uSunColor"),      p.loc("uSkyAmbient"), p.loc("uGroundAmbient"),
+                    p.loc("uShadowOn"),    p.loc("uShadowTexel"),   p.loc("uShadowMap"),  p.loc("uTex"),
+                    p.loc("uCamPos"),      p.loc("uFogColor"),      p.loc("uFogDensity"), p.loc("uPointCount"),
+                    p.loc("uPointPos"),    p.loc("uPointColor")};
+    return true;
+}
+
 bool ScenePass::init(GraphicsApi api, std::string& error) {
-    if (!program_.build(api, "mesh", shaders::kMeshVertex, shaders::kMeshFragment, error)) return false;
-    const GlProgram& p = program_;
-    loc_ = Locations{p.loc("uModel"),        p.loc("uViewProj"),   p.loc("uNormalMat"),    p.loc("uShadowMat"),
-                     p.loc("uColor"),        p.loc("uEmission"),   p.loc("uLit"),          p.loc("uSunDir"),
-                     p.loc("uSunColor"),     p.loc("uSkyAmbient"), p.loc("uGroundAmbient"), p.loc("uShadowOn"),
-                     p.loc("uShadowTexel"),  p.loc("uShadowMap"),  p.loc("uTex"),          p.loc("uCamPos"),
-                     p.loc("uFogColor"),     p.loc("uFogDensity"), p.loc("uPointCount"),   p.loc("uPointPos"),
-                     p.loc("uPointColor")};
+    if (!full_.build(api, "mesh", "", error)) return false;
+    if (!vertexLit_.build(api, "mesh, lit per vertex", "#define SK_VERTEX_LIT 1\n", error)) return false;
     fallback_.setColor(Color{0.78f, 0.78f, 0.78f, 1});
     return true;
 }
@@ -98,6 +104,7 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
 }
 
 int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures) {
+    const Locations& loc_ = current_->loc;
     int calls = 0;
     bool mirrored = false;
     GLuint bound = 0;
@@ -111,6 +118,7 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
         glUniform3f(loc_.emission, e.r, e.g, e.b);
         glUniform1i(loc_.lit, isUnlit(m) ? 0 : 1);
         GLuint tex = textures.get(m.texture());
+        glUniform1i(loc_.hasTex, tex != textures.white() ? 1 : 0);
         if (tex != bound) {
             glBindTexture(GL_TEXTURE_2D, tex);
             bound = tex;
@@ -129,9 +137,10 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
     return calls;
 }
 
-int ScenePass::draw(const FrameView& view, SceneLists& lists, TextureCache& textures, UiBatch& textBatch, GLuint shadowMap) {
-    if (!view.hasCamera) return 0;
-    program_.use();
+void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
+    current_ = view.shadows || view.pointCount > 0 ? &full_ : &vertexLit_;
+    const Locations& loc_ = current_->loc;
+    current_->program.use();
     setMat4(loc_.viewProj, view.viewProj);
     setMat4(loc_.shadowMat, view.shadowMatrix);
     setVec3(loc_.sunDir, view.sunDirection);
@@ -157,15 +166,24 @@ int ScenePass::draw(const FrameView& view, SceneLists& lists, TextureCache& text
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
+}
 
+int ScenePass::drawOpaque(const FrameView& view, SceneLists& lists, TextureCache& textures, GLuint shadowMap) {
+    if (!view.hasCamera) return 0;
+    setFrameUniforms(view, shadowMap);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    int calls = drawItems(view, lists.opaque, textures);
+    return drawItems(view, lists.opaque, textures);
+}
 
+int ScenePass::drawBlended(const FrameView& view, SceneLists& lists, TextureCache& textures, UiBatch& textBatch) {
+    if (!view.hasCamera) return 0;
+    int calls = 0;
+    glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     if (!lists.texts.empty()) {
@@ -184,10 +202,12 @@ int ScenePass::draw(const FrameView& view, SceneLists& lists, TextureCache& text
             });
         }
         calls += textBatch.end();
-        glEnable(GL_CULL_FACE);
-        program_.use();
     }
-    if (!lists.transparent.empty()) calls += drawItems(view, lists.transparent, textures);
+    if (!lists.transparent.empty()) {
+        current_->program.use();
+        glEnable(GL_CULL_FACE);
+        calls += drawItems(view, lists.transparent, textures);
+    }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     return calls;

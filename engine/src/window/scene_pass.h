@@ -56,21 +56,31 @@ public:
 
     // Walks the scene: renderers the camera sees go into the lists.
     void collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out);
-    // Opaque meshes, then 3D text, then transparent ones.
-    int draw(const FrameView& view, SceneLists& lists, TextureCache& textures, UiBatch& textBatch, GLuint shadowMap);
+    // Opaque meshes; then (after the sky has filled what they left) 3D text
+    // and transparent ones.
+    int drawOpaque(const FrameView& view, SceneLists& lists, TextureCache& textures, GLuint shadowMap);
+    int drawBlended(const FrameView& view, SceneLists& lists, TextureCache& textures, UiBatch& textBatch);
 
-    const GlProgram& program() const { return program_; }
 
 private:
     void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out);
     int drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures);
+    void setFrameUniforms(const FrameView& view, GLuint shadowMap);
 
-    GlProgram program_;
-    Material fallback_{"Default"};
     struct Locations {
-        GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
-            shadowOn, shadowTexel, shadowMap, tex, camPos, fogColor, fogDensity, pointCount, pointPos, pointColor;
-    } loc_{};
+        GLint model, viewProj, normalMat, shadowMat, color, emission, lit, hasTex, sunDir, sunColor, skyAmbient,
+            groundAmbient, shadowOn, shadowTexel, shadowMap, tex, camPos, fogColor, fogDensity, pointCount, pointPos,
+            pointColor;
+    };
+    struct Variant {
+        GlProgram program;
+        Locations loc{};
+        bool build(GraphicsApi api, const char* name, const char* defines, std::string& error);
+    };
+    // Per-pixel lighting (shadows, point lights) and per-vertex lighting.
+    Variant full_, vertexLit_;
+    Variant* current_ = &full_;
+    Material fallback_{"Default"};
 };
 
 }  // namespace sk::gfx

@@ -59,7 +59,6 @@ bool Window::open(const WindowConfig& config, std::string& error) {
                                      config.width, config.height, flags);
     if (!impl_->window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     impl_->context = SDL_GL_CreateContext(impl_->window);
@@ -89,14 +88,16 @@ bool Window::open(const WindowConfig& config, std::string& error) {
     return true;
 }
 
+// SDL's video stays initialised once started, until the process ends: taking
+// it down unloads the GL driver, which costs the next window its start-up and
+// leaves the driver's own allocations unexplained to leak checkers (their
+// code is gone by the time the check runs).
 void Window::close() {
     if (!impl_) return;
-    bool wasOpen = impl_->window != nullptr;
     if (impl_->context) SDL_GL_DeleteContext(impl_->context);
     if (impl_->window) SDL_DestroyWindow(impl_->window);
     impl_->context = nullptr;
     impl_->window = nullptr;
-    if (wasOpen) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool Window::isOpen() const { return impl_->window != nullptr; }
@@ -136,6 +137,10 @@ void Window::swap() {
     if (impl_->window) SDL_GL_SwapWindow(impl_->window);
 }
 
+void Window::finish() const {
+    if (impl_->window) glFinish();
+}
+
 bool Window::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const {
     if (!impl_->window) return false;
     width = impl_->width;
@@ -146,6 +151,8 @@ bool Window::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) con
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (glGetError() != GL_NO_ERROR) return false;
+    // The window has no use for alpha: a screenshot is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     // GL's rows start at the bottom; images start at the top.
     std::vector<uint8_t> tmp(row);
     for (int y = 0; y < height / 2; ++y) {

@@ -4,7 +4,10 @@ namespace sk::gfx::shaders {
 
 // Meshes: a sun with soft shadows, a sky-to-ground ambient so faces that
 // turn away from the sun still read, up to four point lights, and a little
-// distance haze in the sky's horizon colour.
+// distance haze in the sky's horizon colour. Without shadows or point lights
+// (SK_VERTEX_LIT) the sun and haze are worked out per vertex, which is exact
+// for the flat faces of roads and boxes and saves a software rasteriser most
+// of its per-pixel work.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -13,16 +16,31 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 uniform mat4 uShadowMat;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCamPos;
+uniform float uFogDensity;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
+out vec3 vLight;
+out float vFog;
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv;
     vShadow = uShadowMat * w;
+    vFog = 1.0 - exp(-uFogDensity * length(w.xyz - uCamPos));
+#ifdef SK_VERTEX_LIT
+    vec3 n = normalize(vNormal);
+    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
+#else
+    vLight = vec3(0.0);
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -32,9 +50,12 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
+in vec3 vLight;
+in float vFog;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLit;
+uniform int uHasTex;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
@@ -43,14 +64,13 @@ uniform int uShadowOn;
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTex;
-uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform float uFogDensity;
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
 uniform vec3 uPointColor[4];
 layout(location = 0) out vec4 fragColor;
 
+#ifndef SK_VERTEX_LIT
 float sunShadow(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
@@ -63,14 +83,21 @@ float sunShadow(vec3 n) {
     s += texture(uShadowMap, vec3(p.xy + vec2( 0.75,  0.75) * uShadowTexel, z));
     return s * 0.25;
 }
+#endif
 
 void main() {
-    vec4 base = uColor * texture(uTex, vUv);
+    vec4 base = uColor;
+    if (uHasTex == 1) base *= texture(uTex, vUv);
     vec3 col;
     if (uLit == 1) {
+#ifdef SK_VERTEX_LIT
+        vec3 light = vLight;
+#else
         vec3 n = normalize(vNormal);
         float ndl = max(dot(n, -uSunDir), 0.0);
-        float sh = uShadowOn == 1 && ndl > 0.0 ? sunShadow(n) : 1.0;
+        // Decided per draw, not per pixel, so unshadowed frames skip the lookups.
+        float sh = 1.0;
+        if (uShadowOn == 1) sh = sunShadow(n);
         vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * ndl * sh;
         for (int i = 0; i < 4; ++i) {
             if (i >= uPointCount) break;
@@ -79,9 +106,13 @@ void main() {
             float att = clamp(1.0 - len / uPointPos[i].w, 0.0, 1.0);
             light += uPointColor[i] * max(dot(n, d / max(len, 0.0001)), 0.0) * att * att;
         }
+#endif
         col = base.rgb * light + uEmission;
-        float f = 1.0 - exp(-uFogDensity * length(vWorld - uCamPos));
-        col = mix(col, uFogColor, f);
+        // A soft shoulder instead of a hard clip, so sunlit pale surfaces keep
+        // their shading; colours below 0.7 are left as they are.
+        vec3 over = max(col - 0.7, 0.0);
+        col = min(col, 0.7) + 0.3 * (1.0 - exp(-over / 0.3));
+        col = mix(col, uFogColor, vFog);
     } else {
         col = base.rgb + uEmission;
     }
@@ -165,6 +196,14 @@ void main() {
     col += uSunColor * (pow(sun, 900.0) * 4.0 + pow(sun, 12.0) * 0.18);
     fragColor = vec4(col, 1.0);
 }
+)";
+
+// The sky drawn small is stretched over the screen's open pixels.
+const char* const kSkyCopyFragment = R"(
+in vec2 vNdc;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb, 1.0); }
 )";
 
 // The canvas, text (signed distance field), flares and 3D text share one

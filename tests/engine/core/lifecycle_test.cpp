@@ -45,6 +45,23 @@ TEST_F(Lifecycle, TreeBuiltOffSceneRunsCreationThenEnableParentsFirstThenFirstFr
     EXPECT_EQ(callsOf("a"), (std::vector<std::string>{"physics", "frame", "after"}));
 }
 
+// Finds a child by name from its creation hook.
+class ChildFinder : public Behaviour {
+    SK_TYPE(ChildFinder, Behaviour)
+public:
+    bool found = false;
+    void onCreate() override { found = engine().find("wing") != nullptr; }
+};
+
+TEST_F(Lifecycle, ActivatingAnObjectMakesItsWholeSubtreeActiveBeforeAnyHook) {
+    SceneObject& plane = e.createObject("plane");
+    plane.setActive(false);
+    e.createObject("wing", &plane);
+    auto& finder = plane.add<ChildFinder>();
+    plane.setActive(true);
+    EXPECT_TRUE(finder.found);
+}
+
 TEST_F(Lifecycle, DisabledComponentGetsCreationButNoEnableOrHooks) {
     SceneObject& root = e.createDetached("root");
     auto r = std::make_unique<Recorder>();

@@ -95,6 +95,16 @@ TEST_F(Vehicles, TeleportedBusLandsUprightOnItsWheels) {
     EXPECT_LT(glm::length(bus.transform().position() - Vec3(30, rideHeight, -40)), 0.05f);
 }
 
+TEST_F(Vehicles, SprungMassesAskedForBeforeTheFirstStepAreRightAwayFromTheOrigin) {
+    // A vehicle asks for its wheels' sprung masses to tune its springs before
+    // any step; every wheel's share depends on where all of them stand.
+    std::vector<WheelCollider*> wheels;
+    SceneObject& bus = build(Chassis{1600, {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}}, {0, 0, 0}},
+                             wheels);
+    bus.transform().setPosition({40, 1.2f, 30});
+    for (WheelCollider* w : wheels) EXPECT_NEAR(w->sprungMass(), 400.0f, 0.5f) << w->object().name();
+}
+
 TEST_F(PhysicsTest, ContactDirectionsFollowTheSteerAngle) {
     floor();
     SceneObject& car = engine().createObject("car");

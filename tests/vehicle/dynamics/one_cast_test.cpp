@@ -70,8 +70,9 @@ TEST(OneCast, TheWheelsOwnHitServesAsTheCorrectionRay) {
     EXPECT_GT(w.bus.root->transform().position().z, 225.0f);  // well onto the bumps
     EXPECT_GT(probe.compared, 6 * 300);
     EXPECT_EQ(probe.missed, 0);
-    EXPECT_LT(probe.worstPoint, 1e-5f);
-    EXPECT_LT(probe.worstNormal, 1e-5f);
+    // Within the float rounding of reading the pose two ways, a tenth of a millimetre.
+    EXPECT_LT(probe.worstPoint, 1e-4f);
+    EXPECT_LT(probe.worstNormal, 1e-4f);
     EXPECT_EQ(w.bus.controller->raycastCount(), castsBefore);  // not one ray of its own
 }
 
@@ -91,7 +92,7 @@ TEST(OneCast, AfterATeleportTheControllerCastsFromTheNewPose) {
     w.bus.root->transform().setPosition(p + sk::Vec3(10, 0.2f, 0));
     w.steps(1);
     EXPECT_EQ(w.bus.controller->raycastCount() - before, 6u);
-    EXPECT_LT(probe.worstPoint, 1e-5f);
+    EXPECT_LT(probe.worstPoint, 1e-4f);
     for (const WheelData& wd : w.bus.controller->wheelData()) EXPECT_NEAR(wd.hit.point.y, 0.2f, 1e-4f);
     w.steps(1);
     EXPECT_EQ(w.bus.controller->raycastCount() - before, 6u);  // back to the wheels' own

@@ -57,7 +57,13 @@ struct RenderStats {
     int meshes = 0;
     int uiQuads = 0;
     int textGlyphs = 0;
-    float cpuMs = 0;  // time spent in draw() itself
+    // draw() itself: wall-clock time, the CPU time of the calling thread (our
+    // work and the driver's work on this thread, not the waits), and the part
+    // that is ours alone: walking the scene and building the canvas.
+    float wallMs = 0;
+    float cpuMs = 0;
+    float walkMs = 0;
+    unsigned glError = 0;  // the first GL error the frame raised, 0 for none
 };
 
 class Renderer final : public FrameListener {

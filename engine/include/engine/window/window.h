@@ -2,9 +2,10 @@
 // context. Without a display, SDL's offscreen driver (EGL) gives the same
 // context and the same pixels, so screenshots and tests need no X server.
 //
-// One window per process. Opening initialises SDL's video; closing (or
-// destroying the Window) shuts it down again, so a test may open several
-// windows one after the other.
+// One window at a time. Opening initialises SDL's video, which then stays up
+// (with the GL driver loaded) until the process ends; closing destroys the
+// window and its context, so a test may open several windows one after the
+// other.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,8 @@ public:
     void toggleFullscreen() { setFullscreen(!isFullscreen()); }
 
     void swap();
+    // Waits until the GPU has drawn everything asked of it (timing, tests).
+    void finish() const;
     // The frame drawn so far (before swap), RGBA, top row first.
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
 

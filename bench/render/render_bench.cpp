@@ -1,0 +1,158 @@
+// Frames per second of Proving Ground as the player sees it after the
+// objective dialog (course, bus, sky, HUD and the banner advert), drawn
+// offscreen at 1280x720 through desktop GL and through GLES, plus the CPU time
+// of the renderer's own work and its allocations per frame.
+//
+//   taskset -c 0,1 build/bench/render/bench_render [--frames=600]
+//
+// Each benchmark times --frames frames (600 by default) after 60 to warm up:
+// the engine's frame, the draw and the swap, waiting for the GPU to finish so
+// the time is the whole frame's. Counters: fps (from the median frame),
+// frame_ms_median, renderer_cpu_ms (median CPU time of the thread inside the
+// draw call: our work and the driver's on that thread), renderer_own_ms (the
+// part that is ours alone: walking the scene, building the canvas),
+// draw_wall_ms (the draw call's wall-clock time), engine_ms
+// (median of the game's own frame: scripts and physics, not drawing),
+// allocs_per_frame (allocations made inside the draw call).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "alloc_counter/alloc_counter.h"
+#include "ads/ad_service.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene_manager.h"
+#include "engine/ui/button.h"
+#include "engine/window/renderer.h"
+#include "engine/window/window.h"
+#include "game_types.h"
+
+namespace {
+
+int g_frames = 600;
+std::string g_screenshot;  // --screenshot=FILE: the last measured frame, to see what was timed
+
+float median(std::vector<float> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_RenderProvingGround(benchmark::State& state) {
+    const sk::GraphicsApi api = state.range(0) ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
+    skapp::registerGameTypes();
+    sk::log().setStdout(false);
+    sk::EngineConfig config;
+    config.contentDir = SK_DEFAULT_CONTENT_DIR;
+    sk::Engine engine(config);
+    ads::AdService::get().attach(engine, ads::AdSettings{});
+    if (!engine.scenes().loadBuildList(config.contentDir + "/build.json") ||
+        !engine.scenes().switchTo(engine.scenes().indexOf("Proving Ground"))) {
+        state.SkipWithError("Proving Ground does not load");
+        return;
+    }
+    sk::Window window;
+    sk::WindowConfig wc;
+    wc.vsync = false;
+    wc.api = api;
+    std::string error;
+    if (!window.open(wc, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    sk::Renderer renderer(engine, window, sk::RendererSettings{config.contentDir});
+    if (!renderer.init(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<float> frames, cpu, walk, wall;
+    frames.reserve(static_cast<size_t>(g_frames));
+    cpu.reserve(static_cast<size_t>(g_frames));
+    walk.reserve(static_cast<size_t>(g_frames));
+    wall.reserve(static_cast<size_t>(g_frames));
+    std::vector<float> engineMs;
+    engineMs.reserve(static_cast<size_t>(g_frames) + 64);
+    auto frame = [&](float* frameMs, float* cpuMs, uint64_t* allocs) {
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.frame(1.0f / 60.0f);
+        if (frameMs)
+            engineMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const uint64_t before = skalloc::allocations();
+        renderer.draw();
+        if (allocs) *allocs += skalloc::allocations() - before;
+        if (!g_screenshot.empty() && frameMs && frames.size() + 1 == static_cast<size_t>(g_frames)) {
+            std::vector<uint8_t> rgba;
+            int w = 0, h = 0;
+            std::string err;
+            if (window.readPixels(rgba, w, h)) sk::writePng(g_screenshot, rgba.data(), w, h, err);
+        }
+        window.swap();
+        window.finish();
+        if (frameMs) *frameMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (cpuMs) *cpuMs = renderer.stats().cpuMs;
+    };
+    // Past the objective dialog, so the HUD and the driving controls show.
+    for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
+    if (sk::SceneObject* ok = engine.find("OkButton"))
+        if (auto* b = ok->get<sk::Button>()) b->Press();
+    for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
+
+    uint64_t allocs = 0;
+    for (auto _ : state) {
+        float f = 0, c = 0;
+        frame(&f, &c, &allocs);
+        frames.push_back(f);
+        cpu.push_back(c);
+        walk.push_back(renderer.stats().walkMs);
+        wall.push_back(renderer.stats().wallMs);
+        state.SetIterationTime(f / 1000.0);
+    }
+    const float med = median(frames);
+    state.counters["fps"] = med > 0 ? 1000.0 / med : 0;
+    state.counters["frame_ms_median"] = med;
+    state.counters["renderer_cpu_ms"] = median(cpu);
+    state.counters["renderer_own_ms"] = median(walk);
+    state.counters["draw_wall_ms"] = median(wall);
+    state.counters["engine_ms"] = median(engineMs);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(frames.size(), 1));
+    state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.SetLabel(std::string(window.glVersion()));
+    ads::AdService::get().detach();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Offscreen unless told otherwise: the benchmark needs no display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
+            g_screenshot = argv[i] + 13;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--frames=", 9) == 0) {
+            g_frames = std::max(1, std::atoi(argv[i] + 9));
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    benchmark::RegisterBenchmark("BM_RenderProvingGround/gl", BM_RenderProvingGround)
+        ->Arg(0)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RenderProvingGround/gles", BM_RenderProvingGround)
+        ->Arg(1)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    int n = static_cast<int>(args.size());
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
