@@ -63,8 +63,23 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setRotation(q);
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+// Points go through the chain of translate-rotate-scale steps directly rather
+// than through 4x4 matrices and their inverse: the wheels and the controller
+// ask for several every physics step.
+Vec3 Transform::transformPoint(const Vec3& p) const {
+    Vec3 inParent = localPosition_ + localRotation_ * (localScale_ * p);
+    SceneObject* par = owner_->parent();
+    return par ? par->transform().transformPoint(inParent) : inParent;
+}
+
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+    SceneObject* par = owner_->parent();
+    Vec3 inParent = par ? par->transform().inverseTransformPoint(p) : p;
+    Vec3 d = glm::conjugate(localRotation_) * (inParent - localPosition_);
+    // A zero scale squashes an axis; its coordinate reads as 0 rather than infinity.
+    return Vec3(localScale_.x != 0 ? d.x / localScale_.x : 0, localScale_.y != 0 ? d.y / localScale_.y : 0,
+                localScale_.z != 0 ? d.z / localScale_.z : 0);
+}
 Vec3 Transform::transformVector(const Vec3& v) const { return rotation() * (lossyScale() * v); }
 
 void Transform::translate(const Vec3& delta, Space space) {
