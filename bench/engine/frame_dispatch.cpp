@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "alloc_counter.h"
+#include "alloc_counter/alloc_counter.h"
 #include "engine/engine.h"
 
 namespace {
@@ -26,7 +26,7 @@ void BM_FrameDispatch(benchmark::State& state) {
     }
     // One physics step per frame: 0.02 s frames.
     for (int i = 0; i < 10; ++i) engine.frame(0.02f);
-    uint64_t allocBefore = skbench::allocations();
+    uint64_t allocBefore = skalloc::allocations();
     uint64_t frames = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -34,7 +34,7 @@ void BM_FrameDispatch(benchmark::State& state) {
         ++frames;
     }
     double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    uint64_t allocs = skbench::allocations() - allocBefore;
+    uint64_t allocs = skalloc::allocations() - allocBefore;
     state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
     state.counters["ns_per_hook"] = frames ? ns / (static_cast<double>(frames) * 2 * count) : 0;
 }

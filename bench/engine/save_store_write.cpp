@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "alloc_counter.h"
+#include "alloc_counter/alloc_counter.h"
 #include "engine/save_store.h"
 
 namespace {
@@ -26,12 +26,12 @@ void BM_SaveStoreWrite(benchmark::State& state) {
     sk::SaveStore store("");
     fillLikeAGame(store);
     int value = 0;
-    uint64_t before = skbench::allocations();
+    uint64_t before = skalloc::allocations();
     for (auto _ : state) {
         store.setInt("UserCash", ++value);
         benchmark::ClobberMemory();
     }
-    uint64_t allocs = skbench::allocations() - before;
+    uint64_t allocs = skalloc::allocations() - before;
     state.counters["allocs_per_write"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.counters["ns_per_write"] = benchmark::Counter(
@@ -43,13 +43,13 @@ void BM_SaveStoreFloatWrite(benchmark::State& state) {
     sk::SaveStore store("");
     fillLikeAGame(store);
     float speed = 0.0f;
-    uint64_t before = skbench::allocations();
+    uint64_t before = skalloc::allocations();
     for (auto _ : state) {
         speed = speed > 10.0f ? 0.0f : speed + 0.25f;
         store.setFloat("BusSpeed", speed);
         benchmark::ClobberMemory();
     }
-    uint64_t allocs = skbench::allocations() - before;
+    uint64_t allocs = skalloc::allocations() - before;
     state.counters["allocs_per_write"] =
         benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
     state.counters["ns_per_write"] = benchmark::Counter(

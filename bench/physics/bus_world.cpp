@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "alloc_counter.h"
+#include "alloc_counter/alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -171,7 +171,7 @@ void report(benchmark::State& state, uint64_t steps, double ns, uint64_t allocs,
 void runWorld(benchmark::State& state, bool full) {
     BusWorld w(full);
     w.world->setExtrasEnabled(full);
-    uint64_t allocBefore = skbench::allocations();
+    uint64_t allocBefore = skalloc::allocations();
     uint64_t bulletBefore = g_bulletAllocs.load();
     uint64_t steps = 0;
     auto start = std::chrono::steady_clock::now();
@@ -180,7 +180,7 @@ void runWorld(benchmark::State& state, bool full) {
         ++steps;
     }
     double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    report(state, steps, ns, skbench::allocations() - allocBefore, g_bulletAllocs.load() - bulletBefore);
+    report(state, steps, ns, skalloc::allocations() - allocBefore, g_bulletAllocs.load() - bulletBefore);
 }
 
 void BM_BusWorld(benchmark::State& state) { runWorld(state, true); }
@@ -189,7 +189,7 @@ void BM_BusWorldBulletOnly(benchmark::State& state) { runWorld(state, false); }
 void BM_BusWorldRawBullet(benchmark::State& state) {
     BusWorld w(false);
     btDiscreteDynamicsWorld* bw = w.world->bulletWorld();
-    uint64_t allocBefore = skbench::allocations();
+    uint64_t allocBefore = skalloc::allocations();
     uint64_t bulletBefore = g_bulletAllocs.load();
     uint64_t steps = 0;
     auto start = std::chrono::steady_clock::now();
@@ -198,7 +198,7 @@ void BM_BusWorldRawBullet(benchmark::State& state) {
         ++steps;
     }
     double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    report(state, steps, ns, skbench::allocations() - allocBefore, g_bulletAllocs.load() - bulletBefore);
+    report(state, steps, ns, skalloc::allocations() - allocBefore, g_bulletAllocs.load() - bulletBefore);
 }
 
 BENCHMARK(BM_BusWorld)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,8 @@
 // Frames per second of Proving Ground as the player sees it after the
-// objective dialog (course, bus, sky, HUD and the banner advert), drawn
-// offscreen at 1280x720 through desktop GL and through GLES, plus the CPU time
-// of the renderer's own work and its allocations per frame.
+// objective dialog (course, bus, sky, HUD), drawn offscreen at 1280x720
+// through desktop GL and through GLES (and GL once more with the sun casting
+// shadows, which the scene itself does not ask for), plus the CPU time of the
+// renderer's own work and its allocations per frame.
 //
 //   taskset -c 0,1 build/bench/render/bench_render [--frames=600]
 //
@@ -30,6 +31,7 @@
 #include "engine/log.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/button.h"
+#include "engine/visual/light.h"
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "game_types.h"
@@ -46,7 +48,9 @@ float median(std::vector<float> v) {
 }
 
 void BM_RenderProvingGround(benchmark::State& state) {
-    const sk::GraphicsApi api = state.range(0) ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
+    // 0: desktop GL, 1: GLES, 2: desktop GL with the sun casting shadows.
+    const sk::GraphicsApi api = state.range(0) == 1 ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
+    const bool shadows = state.range(0) == 2;
     skapp::registerGameTypes();
     sk::log().setStdout(false);
     sk::EngineConfig config;
@@ -98,6 +102,8 @@ void BM_RenderProvingGround(benchmark::State& state) {
         if (frameMs) *frameMs = std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (cpuMs) *cpuMs = renderer.stats().cpuMs;
     };
+    if (shadows)
+        for (sk::Light* l : engine.findAllOfType<sk::Light>()) l->shadows = true;
     // Past the objective dialog, so the HUD and the driving controls show.
     for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
     if (sk::SceneObject* ok = engine.find("OkButton"))
@@ -149,6 +155,8 @@ int main(int argc, char** argv) {
         ->Arg(0)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_RenderProvingGround/gles", BM_RenderProvingGround)
         ->Arg(1)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RenderProvingGround/gl_shadows", BM_RenderProvingGround)
+        ->Arg(2)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;

@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "alloc_counter.h"
+#include "alloc_counter/alloc_counter.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -148,7 +148,7 @@ void report(benchmark::State& state, uint64_t steps, double ns, uint64_t allocs,
 
 void BM_VehicleStep(benchmark::State& state) {
     OurBus b;
-    const uint64_t allocBefore = skbench::allocations();
+    const uint64_t allocBefore = skalloc::allocations();
     const uint64_t bulletBefore = g_bulletAllocs.load();
     const uint64_t castsBefore = b.vc->raycastCount();
     uint64_t steps = 0;
@@ -160,7 +160,7 @@ void BM_VehicleStep(benchmark::State& state) {
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     // Each wheel collider casts one ray per step; the controller's own come on top.
     const double rays = 6.0 * static_cast<double>(steps) + static_cast<double>(b.vc->raycastCount() - castsBefore);
-    report(state, steps, ns, skbench::allocations() - allocBefore, rays);
+    report(state, steps, ns, skalloc::allocations() - allocBefore, rays);
     state.counters["bullet_allocs_per_step"] =
         static_cast<double>(g_bulletAllocs.load() - bulletBefore) / static_cast<double>(steps ? steps : 1);
     state.counters["speed"] = b.vc->speed();
@@ -176,7 +176,7 @@ void BM_VehicleStep(benchmark::State& state) {
 void BM_VehicleWorldOnly(benchmark::State& state) {
     OurBus b(false);
     b.body->setCenterOfMass(kCom);
-    const uint64_t allocBefore = skbench::allocations();
+    const uint64_t allocBefore = skalloc::allocations();
     uint64_t steps = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -184,7 +184,7 @@ void BM_VehicleWorldOnly(benchmark::State& state) {
         ++steps;
     }
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    report(state, steps, ns, skbench::allocations() - allocBefore, 6.0 * static_cast<double>(steps));
+    report(state, steps, ns, skalloc::allocations() - allocBefore, 6.0 * static_cast<double>(steps));
     int grounded = 0;
     for (auto* w : b.wheels) grounded += w->isGrounded();
     state.counters["grounded"] = grounded;
@@ -290,7 +290,7 @@ struct PeerBus {
 
 void BM_RaycastVehicleStep(benchmark::State& state) {
     PeerBus b;
-    const uint64_t allocBefore = skbench::allocations();
+    const uint64_t allocBefore = skalloc::allocations();
     const uint64_t castsBefore = b.raycaster->casts;
     uint64_t steps = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -299,7 +299,7 @@ void BM_RaycastVehicleStep(benchmark::State& state) {
         ++steps;
     }
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    report(state, steps, ns, skbench::allocations() - allocBefore, static_cast<double>(b.raycaster->casts - castsBefore));
+    report(state, steps, ns, skalloc::allocations() - allocBefore, static_cast<double>(b.raycaster->casts - castsBefore));
     state.counters["speed"] = b.vehicle->getCurrentSpeedKmHour() / 3.6f;
     state.counters["x"] = b.chassis->getWorldTransform().getOrigin().x();
     state.counters["z"] = b.chassis->getWorldTransform().getOrigin().z();
