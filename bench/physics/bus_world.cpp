@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "alloc_counter/alloc_counter.h"
+#include "alloc_counter/bullet_allocations.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -27,15 +28,6 @@
 
 namespace {
 
-std::atomic<uint64_t> g_bulletAllocs{0};
-void* countedAlloc(size_t n) {
-    g_bulletAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void countedFree(void* p) { std::free(p); }
-struct InstallBulletCounter {
-    InstallBulletCounter() { btAlignedAllocSetCustom(&countedAlloc, &countedFree); }
-} g_install;
 
 class EventCounter : public sk::Behaviour {
     SK_TYPE(EventCounter, sk::Behaviour)
@@ -172,7 +164,7 @@ void runWorld(benchmark::State& state, bool full) {
     BusWorld w(full);
     w.world->setExtrasEnabled(full);
     uint64_t allocBefore = skalloc::allocations();
-    uint64_t bulletBefore = g_bulletAllocs.load();
+    uint64_t bulletBefore = skalloc::bulletAllocations();
     uint64_t steps = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -180,7 +172,7 @@ void runWorld(benchmark::State& state, bool full) {
         ++steps;
     }
     double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    report(state, steps, ns, skalloc::allocations() - allocBefore, g_bulletAllocs.load() - bulletBefore);
+    report(state, steps, ns, skalloc::allocations() - allocBefore, skalloc::bulletAllocations() - bulletBefore);
 }
 
 void BM_BusWorld(benchmark::State& state) { runWorld(state, true); }
@@ -190,7 +182,7 @@ void BM_BusWorldRawBullet(benchmark::State& state) {
     BusWorld w(false);
     btDiscreteDynamicsWorld* bw = w.world->bulletWorld();
     uint64_t allocBefore = skalloc::allocations();
-    uint64_t bulletBefore = g_bulletAllocs.load();
+    uint64_t bulletBefore = skalloc::bulletAllocations();
     uint64_t steps = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -198,7 +190,7 @@ void BM_BusWorldRawBullet(benchmark::State& state) {
         ++steps;
     }
     double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    report(state, steps, ns, skalloc::allocations() - allocBefore, g_bulletAllocs.load() - bulletBefore);
+    report(state, steps, ns, skalloc::allocations() - allocBefore, skalloc::bulletAllocations() - bulletBefore);
 }
 
 BENCHMARK(BM_BusWorld)->Unit(benchmark::kMicrosecond);

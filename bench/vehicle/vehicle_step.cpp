@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "alloc_counter/alloc_counter.h"
+#include "alloc_counter/bullet_allocations.h"
 #include "engine/engine.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
@@ -35,15 +36,6 @@
 
 namespace {
 
-std::atomic<uint64_t> g_bulletAllocs{0};
-void* countedAlloc(size_t n) {
-    g_bulletAllocs.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void countedFree(void* p) { std::free(p); }
-struct InstallBulletCounter {
-    InstallBulletCounter() { btAlignedAllocSetCustom(&countedAlloc, &countedFree); }
-} g_install;
 
 // ---- the bus, shared by both sides --------------------------------------------------------------
 
@@ -149,7 +141,7 @@ void report(benchmark::State& state, uint64_t steps, double ns, uint64_t allocs,
 void BM_VehicleStep(benchmark::State& state) {
     OurBus b;
     const uint64_t allocBefore = skalloc::allocations();
-    const uint64_t bulletBefore = g_bulletAllocs.load();
+    const uint64_t bulletBefore = skalloc::bulletAllocations();
     const uint64_t castsBefore = b.vc->raycastCount();
     uint64_t steps = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -162,7 +154,7 @@ void BM_VehicleStep(benchmark::State& state) {
     const double rays = 6.0 * static_cast<double>(steps) + static_cast<double>(b.vc->raycastCount() - castsBefore);
     report(state, steps, ns, skalloc::allocations() - allocBefore, rays);
     state.counters["bullet_allocs_per_step"] =
-        static_cast<double>(g_bulletAllocs.load() - bulletBefore) / static_cast<double>(steps ? steps : 1);
+        static_cast<double>(skalloc::bulletAllocations() - bulletBefore) / static_cast<double>(steps ? steps : 1);
     state.counters["speed"] = b.vc->speed();
     const sk::Vec3 p = b.body->object().transform().position();
     state.counters["x"] = p.x;
