@@ -11,6 +11,7 @@
 #include "engine/window/input_router.h"
 #include "game_types.h"
 #include "test_world.h"
+#include "vehicle/driving/steering_wheel.h"
 
 namespace {
 
@@ -78,5 +79,38 @@ TEST_F(KeyboardDrive, ArrowsHoldThePedalsAndTheBusAnswers) {
     router->keyUp(sk::key::kDown);
     seconds(0.1f);
     EXPECT_FALSE(held("Canvas/Hud/Brake"));
+    EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
+}
+
+TEST_F(KeyboardDrive, InTheWheelSchemeLeftTurnsTheOnScreenWheel) {
+    // No advert in the way: the pause menu would show one, and a full-screen
+    // advert takes every key and pointer while it is up.
+    ads::ScriptedAds(ads::AdService::get()).setFill(false);
+    seconds(0.1f);
+    e.find("Canvas/ObjectiveDialog/OkButton")->require<sk::Button>().Press();
+    seconds(0.2f);
+    // The pause menu's steering-wheel option, then back to the road.
+    auto press = [&](const char* path) {
+        sk::SceneObject* o = e.find(path);
+        ASSERT_NE(o, nullptr) << path;
+        o->require<sk::Button>().Press();
+        seconds(0.1f);
+    };
+    press("Canvas/Hud/PauseButton");
+    press("Canvas/PausePanel/SteeringOption");
+    press("Canvas/PausePanel/Resume");
+    sk::SceneObject* wheel = e.find("Canvas/Hud/Steering");
+    ASSERT_NE(wheel, nullptr) << "the wheel is shown in its scheme";
+    EXPECT_EQ(e.find("Canvas/Hud/LeftButton"), nullptr);
+    auto* steering = wheel->get<SteeringWheel>();
+    ASSERT_NE(steering, nullptr);
+
+    router->keyDown(sk::key::kLeft);
+    seconds(0.4f);
+    EXPECT_LT(steering->GetAngle(), -90.0f) << "held Left turns the wheel as a drag round it would";
+    EXPECT_GE(steering->GetAngle(), -steering->maximumSteeringAngle);
+    router->keyUp(sk::key::kLeft);
+    seconds(2);
+    EXPECT_NEAR(steering->GetAngle(), 0.0f, 1.0f) << "let go, the wheel springs back";
     EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
 }

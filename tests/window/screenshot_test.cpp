@@ -205,7 +205,8 @@ TEST_P(Screenshot, DrawingARunningSceneAllocatesNothing) {
     lamp.transform().setLocalPosition(Vec3(2, 2, -2));
     auto& flare = lamp.add<sk::LensFlare>();
     w.renderer().toggleFrameTimes();
-    w.frames(5);
+    w.frames(20);
+    keepScreenshot(w, "busy_" + apiName(GetParam()));
     w.renderer().listen(false);
     const uint64_t before = skalloc::allocations();
     for (int i = 0; i < 30; ++i) {

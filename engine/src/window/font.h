@@ -51,10 +51,11 @@ public:
     const Glyph& glyph(uint32_t codepoint) const;
 
     // Lays `text` out in `box` (y up) at `size`; a box of zero width does not
-    // wrap. Calls emit(const GlyphQuad&) for each visible glyph. Returns the
-    // number of lines.
+    // wrap; `lineSpacing` scales the distance between lines. Calls
+    // emit(const GlyphQuad&) for each visible glyph. Returns the number of lines.
     template <class Emit>
-    int layout(std::string_view text, const Rect& box, float size, int alignment, Emit&& emit) const;
+    int layout(std::string_view text, const Rect& box, float size, int alignment, Emit&& emit,
+               float lineSpacing = 1) const;
 
     // The width of one line of text (up to a newline or the end).
     float lineWidth(std::string_view text, float size) const;
@@ -78,12 +79,13 @@ private:
 uint32_t nextCodepoint(std::string_view s, size_t& i);
 
 template <class Emit>
-int Font::layout(std::string_view text, const Rect& box, float size, int alignment, Emit&& emit) const {
+int Font::layout(std::string_view text, const Rect& box, float size, int alignment, Emit&& emit,
+                 float lineSpacing) const {
     if (text.empty() || !(size > 0)) return 0;
     Line lines[kMaxLines];
     const int n = breakLines(text, size, box.width(), lines);
     const float f = size / kBakeSize;
-    const float lh = lineHeight(size);
+    const float lh = lineHeight(size) * (lineSpacing > 0 ? lineSpacing : 1.0f);
     const int row = alignment / 3 % 3, col = alignment % 3;
     const float block = lh * static_cast<float>(n - 1) + (ascent_ - descent_) * f;
     float top = row == 0 ? box.max.y : row == 1 ? box.center().y + block * 0.5f : box.min.y + block;

@@ -8,7 +8,8 @@ namespace sk::gfx {
 void drawFrameOverlay(UiBatch& batch, const FrameClock& clock, const RenderStats& stats) {
     const Vec2 canvas = batch.canvasSize();
     const float left = 12, top = canvas.y - 12;
-    const float width = 2.0f * static_cast<float>(FrameClock::kFrames) * 0.5f, height = 90;
+    const float step = 1.5f;  // reference pixels per frame
+    const float width = step * static_cast<float>(FrameClock::kFrames), height = 90;
     const Rect panel{Vec2(left, top - height - 52), Vec2(left + width + 16, top)};
     batch.fillRect(panel, Color{0, 0, 0, 0.6f});
     // 16.7 ms (60 frames a second) and 33.3 ms lines.
@@ -20,11 +21,11 @@ void drawFrameOverlay(UiBatch& batch, const FrameClock& clock, const RenderStats
     for (size_t i = 0; i < clock.count(); ++i) {
         const float ms = clock.frameMs(i);
         const float cpu = clock.cpuMs(i);
-        const float x = left + 8 + width - static_cast<float>(i + 1);
+        const float x = left + 8 + width - static_cast<float>(i + 1) * step;
         const float hgt = std::min(ms / msPerPixel, height);
         const Color c = ms <= 17.5f ? Color{0.3f, 0.9f, 0.4f, 0.9f} : ms <= 34 ? Color{1, 0.8f, 0.2f, 0.9f} : Color{1, 0.3f, 0.25f, 0.9f};
-        batch.fillRect(Rect{Vec2(x, base), Vec2(x + 1, base + hgt)}, c);
-        batch.fillRect(Rect{Vec2(x, base), Vec2(x + 1, base + std::min(cpu / msPerPixel, height))},
+        batch.fillRect(Rect{Vec2(x, base), Vec2(x + step, base + hgt)}, c);
+        batch.fillRect(Rect{Vec2(x, base), Vec2(x + step, base + std::min(cpu / msPerPixel, height))},
                        Color{0.35f, 0.6f, 1, 0.9f});
     }
     char line[160];

@@ -42,6 +42,14 @@ int controllerAxisFromName(std::string_view name) {
     return -1;
 }
 
+std::string_view controllerButtonName(int button) {
+    return button >= 0 && static_cast<size_t>(button) < std::size(kButtonNames) ? kButtonNames[button] : "";
+}
+
+std::string_view controllerAxisName(int axis) {
+    return axis >= 0 && static_cast<size_t>(axis) < std::size(kAxisNames) ? kAxisNames[axis] : "";
+}
+
 InputRouter::InputRouter(Engine& engine, Bindings bindings) : engine_(engine), bindings_(std::move(bindings)) {
     actions_.resize(bindings_.actions.size());
     for (size_t i = 0; i < actions_.size(); ++i) {

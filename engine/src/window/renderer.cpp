@@ -216,10 +216,6 @@ void Renderer::draw() {
     if (v.shadows) st.drawCalls += m.shadow.draw(v, m.lists);
 
     const bool drawSky = v.hasCamera && v.clear == CameraClear::Sky;
-    if (drawSky) {
-        m.sky.prepare(v, sky, m.textures);
-        ++st.drawCalls;
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, w, h);
     glDepthMask(GL_TRUE);
@@ -229,6 +225,9 @@ void Renderer::draw() {
     } else if (v.clear == CameraClear::SolidColor) {
         glClearColor(v.clearColor.r, v.clearColor.g, v.clearColor.b, 1);
         v.fogColor = Vec3(v.clearColor.r, v.clearColor.g, v.clearColor.b);
+    } else if (drawSky) {
+        const Vec3 g = SkyPass::clearColor(v);
+        glClearColor(g.x, g.y, g.z, 1);
     } else {
         // A single camera leaves nothing beneath it to keep: what it does not
         // draw is black.
@@ -239,7 +238,7 @@ void Renderer::draw() {
     // The sky goes behind what is drawn already, so only the pixels the
     // meshes left open pay for it.
     if (drawSky) {
-        m.sky.composite(v);
+        m.sky.draw(v, sky, m.textures);
         ++st.drawCalls;
     }
     st.drawCalls += m.scene.drawBlended(v, m.lists, m.textures, m.batch);

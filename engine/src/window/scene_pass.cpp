@@ -199,7 +199,7 @@ int ScenePass::drawBlended(const FrameView& view, SceneLists& lists, TextureCach
                                    Vec3(model * Vec4(g.max, 0, 1)), Vec3(model * Vec4(g.min.x, g.max.y, 0, 1))};
                 const Vec2 uv[4] = {g.uvMin, {g.uvMax.x, g.uvMin.y}, g.uvMax, {g.uvMin.x, g.uvMax.y}};
                 textBatch.quad(p, uv, tm->color, UiBatch::kText);
-            });
+            }, tm->lineSpacing);
         }
         calls += textBatch.end();
     }

@@ -65,12 +65,6 @@ SDL_Keycode sdlKey(int code) {
     return code;
 }
 
-constexpr const char* kButtons[] = {
-    "a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder",
-    "dpup", "dpdown", "dpleft", "dpright", "misc1", "paddle1", "paddle2", "paddle3", "paddle4", "touchpad",
-};
-constexpr const char* kAxes[] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
-
 }  // namespace
 
 struct EventPump::Impl {
@@ -246,12 +240,12 @@ PumpResult EventPump::pump(InputRouter& router) {
             case SDL_CONTROLLERDEVICEREMOVED: impl_->closeController(e.cdevice.which, router); break;
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
-                if (e.cbutton.button < std::size(kButtons))
-                    router.controllerButton(kButtons[e.cbutton.button], e.type == SDL_CONTROLLERBUTTONDOWN);
+                if (auto name = controllerButtonName(e.cbutton.button); !name.empty())
+                    router.controllerButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
                 break;
             case SDL_CONTROLLERAXISMOTION:
-                if (e.caxis.axis < std::size(kAxes))
-                    router.controllerAxis(kAxes[e.caxis.axis], static_cast<float>(e.caxis.value) / 32767.0f);
+                if (auto name = controllerAxisName(e.caxis.axis); !name.empty())
+                    router.controllerAxis(name, static_cast<float>(e.caxis.value) / 32767.0f);
                 break;
             case SDL_SENSORUPDATE:
                 if (impl_->accelerometer && e.sensor.which == SDL_SensorGetInstanceID(impl_->accelerometer)) {

@@ -52,6 +52,11 @@ bool Window::open(const WindowConfig& config, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
+    // Loaded once and kept: SDL would otherwise unload the GL library (and the
+    // driver with it) whenever its last window closes.
+    static bool glLibraryKept = false;
+    if (!glLibraryKept) glLibraryKept = SDL_GL_LoadLibrary(nullptr) == 0;
+
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -22,12 +22,25 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCamPos;
 uniform float uFogDensity;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform vec3 uFogColor;
+uniform int uLit;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
 out vec3 vLight;
 out float vFog;
+out vec3 vColor;  // the whole colour, for untextured surfaces lit per vertex
+
+vec3 shoulder(vec3 c) {
+    // A soft shoulder instead of a hard clip, so sunlit pale surfaces keep
+    // their shading; colours below 0.7 are left as they are.
+    vec3 over = max(c - 0.7, 0.0);
+    return min(c, 0.7) + 0.3 * (1.0 - exp(-over / 0.3));
+}
+
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -38,8 +51,10 @@ void main() {
 #ifdef SK_VERTEX_LIT
     vec3 n = normalize(vNormal);
     vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
+    vColor = uLit == 1 ? mix(shoulder(uColor.rgb * vLight + uEmission), uFogColor, vFog) : uColor.rgb + uEmission;
 #else
     vLight = vec3(0.0);
+    vColor = vec3(0.0);
 #endif
     gl_Position = uViewProj * w;
 }
@@ -52,6 +67,7 @@ in vec2 vUv;
 in vec4 vShadow;
 in vec3 vLight;
 in float vFog;
+in vec3 vColor;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLit;
@@ -85,7 +101,18 @@ float sunShadow(vec3 n) {
 }
 #endif
 
+vec3 shoulder(vec3 c) {
+    vec3 over = max(c - 0.7, 0.0);
+    return min(c, 0.7) + 0.3 * (1.0 - exp(-over / 0.3));
+}
+
 void main() {
+#ifdef SK_VERTEX_LIT
+    if (uHasTex == 0) {
+        fragColor = vec4(vColor, uColor.a);
+        return;
+    }
+#endif
     vec4 base = uColor;
     if (uHasTex == 1) base *= texture(uTex, vUv);
     vec3 col;
@@ -107,12 +134,7 @@ void main() {
             light += uPointColor[i] * max(dot(n, d / max(len, 0.0001)), 0.0) * att * att;
         }
 #endif
-        col = base.rgb * light + uEmission;
-        // A soft shoulder instead of a hard clip, so sunlit pale surfaces keep
-        // their shading; colours below 0.7 are left as they are.
-        vec3 over = max(col - 0.7, 0.0);
-        col = min(col, 0.7) + 0.3 * (1.0 - exp(-over / 0.3));
-        col = mix(col, uFogColor, vFog);
+        col = mix(shoulder(base.rgb * light + uEmission), uFogColor, vFog);
     } else {
         col = base.rgb + uEmission;
     }
@@ -130,19 +152,13 @@ const char* const kDepthFragment = R"(
 void main() {}
 )";
 
-// A triangle over the whole screen at the far plane; each pixel looks up its
-// own view direction.
+// The sky: a grid over the whole screen at the far plane. Each grid point
+// looks up its own view direction and works out the sky there (gradient,
+// clouds, the sun's glow); the pixels between blend the grid's colours, which
+// a sky as soft as this one does not show, and costs a software rasteriser
+// next to nothing per pixel. A sky image is looked up per pixel instead.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    vNdc = p * 2.0 - 1.0;
-    gl_Position = vec4(vNdc, 1.0, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(
-in vec2 vNdc;
+layout(location = 0) in vec2 aNdc;
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
 uniform float uRotation;
@@ -151,9 +167,8 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
-uniform int uHasTex;
-uniform sampler2D uTex;
-layout(location = 0) out vec4 fragColor;
+out vec3 vColor;
+out vec3 vDir;
 
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
@@ -174,17 +189,15 @@ float clouds(vec2 p) {
 }
 
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec4 far = uInvViewProj * vec4(aNdc, 1.0, 1.0);
     vec3 d = normalize(far.xyz / far.w - uCamPos);
     // The sky turns about the vertical; the sun stays where the light is.
     float c = cos(uRotation);
     float s = sin(uRotation);
     vec3 r = vec3(c * d.x - s * d.z, d.y, s * d.x + c * d.z);
+    vDir = r;
     vec3 col;
-    if (uHasTex == 1) {
-        vec2 uv = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, asin(clamp(r.y, -1.0, 1.0)) / 3.1415927 + 0.5);
-        col = texture(uTex, uv).rgb;
-    } else if (d.y >= 0.0) {
+    if (d.y >= 0.0) {
         col = mix(uHorizon, uZenith, pow(d.y, 0.6));
         vec2 p = r.xz / (r.y + 0.12) * 1.4;
         float cover = smoothstep(0.5, 0.8, clouds(p)) * smoothstep(0.0, 0.15, d.y);
@@ -193,17 +206,27 @@ void main() {
         col = mix(uHorizon, uGround, pow(min(-d.y * 4.0, 1.0), 0.5));
     }
     float sun = max(dot(d, uToSun), 0.0);
-    col += uSunColor * (pow(sun, 900.0) * 4.0 + pow(sun, 12.0) * 0.18);
-    fragColor = vec4(col, 1.0);
+    col += uSunColor * (pow(sun, 64.0) * 0.5 + pow(sun, 12.0) * 0.18);
+    vColor = col;
+    gl_Position = vec4(aNdc, 1.0, 1.0);
 }
 )";
 
-// The sky drawn small is stretched over the screen's open pixels.
-const char* const kSkyCopyFragment = R"(
-in vec2 vNdc;
+const char* const kSkyFragment = R"(
+in vec3 vColor;
+in vec3 vDir;
+uniform int uHasTex;
 uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
-void main() { fragColor = vec4(texture(uTex, vNdc * 0.5 + 0.5).rgb, 1.0); }
+void main() {
+    if (uHasTex == 1) {
+        vec3 r = normalize(vDir);
+        vec2 uv = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, asin(clamp(r.y, -1.0, 1.0)) / 3.1415927 + 0.5);
+        fragColor = vec4(texture(uTex, uv).rgb, 1.0);
+    } else {
+        fragColor = vec4(vColor, 1.0);
+    }
+}
 )";
 
 // The canvas, text (signed distance field), flares and 3D text share one

@@ -10,7 +10,6 @@ extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
-extern const char* const kSkyCopyFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kProbeVertex;

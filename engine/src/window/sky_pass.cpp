@@ -1,6 +1,8 @@
 #include "sky_pass.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "engine/visual/material.h"
 #include "shaders.h"
@@ -9,14 +11,12 @@ namespace sk::gfx {
 
 SkyPass::~SkyPass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
-    if (color_) glDeleteTextures(1, &color_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
 }
 
 bool SkyPass::init(GraphicsApi api, std::string& error) {
     if (!program_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-    if (!copy_.build(api, "sky copy", shaders::kSkyVertex, shaders::kSkyCopyFragment, error)) return false;
-    copyTex_ = copy_.loc("uTex");
     invViewProj_ = program_.loc("uInvViewProj");
     camPos_ = program_.loc("uCamPos");
     rotation_ = program_.loc("uRotation");
@@ -27,8 +27,29 @@ bool SkyPass::init(GraphicsApi api, std::string& error) {
     sunColor_ = program_.loc("uSunColor");
     hasTex_ = program_.loc("uHasTex");
     tex_ = program_.loc("uTex");
-    // Core profiles draw only with a vertex array bound, even an empty one.
+    std::vector<Vec2> points;
+    points.reserve(static_cast<size_t>((kColumns + 1) * (kRows + 1)));
+    for (int y = 0; y <= kRows; ++y)
+        for (int x = 0; x <= kColumns; ++x)
+            points.emplace_back(-1 + 2 * static_cast<float>(x) / kColumns, -1 + 2 * static_cast<float>(y) / kRows);
+    std::vector<uint32_t> idx;
+    for (int y = 0; y < kRows; ++y)
+        for (int x = 0; x < kColumns; ++x) {
+            const auto a = static_cast<uint32_t>(y * (kColumns + 1) + x), b = a + 1, c = a + kColumns + 1, d = c + 1;
+            idx.insert(idx.end(), {a, b, d, a, d, c});
+        }
+    indexCount_ = static_cast<GLsizei>(idx.size());
     glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Vec2)), points.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
+    glBindVertexArray(0);
     return true;
 }
 
@@ -47,24 +68,7 @@ void SkyPass::describe(Sky* sky, FrameView& view) {
     view.fogColor = view.horizon;
 }
 
-void SkyPass::prepare(const FrameView& view, Sky* sky, TextureCache& textures) {
-    const int w = std::max(1, view.width / kDivisor), h = std::max(1, view.height / kDivisor);
-    if (w != fboW_ || h != fboH_) {
-        if (!color_) glGenTextures(1, &color_);
-        glBindTexture(GL_TEXTURE_2D, color_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        if (!fbo_) glGenFramebuffers(1, &fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color_, 0);
-        fboW_ = w;
-        fboH_ = h;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, w, h);
+void SkyPass::draw(const FrameView& view, Sky* sky, TextureCache& textures) {
     program_.use();
     setMat4(invViewProj_, glm::inverse(view.viewProj));
     setVec3(camPos_, view.cameraPosition);
@@ -85,22 +89,6 @@ void SkyPass::prepare(const FrameView& view, Sky* sky, TextureCache& textures) {
     glUniform1i(tex_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, view.width, view.height);
-    glEnable(GL_DEPTH_TEST);
-}
-
-void SkyPass::composite(const FrameView&) {
-    copy_.use();
-    glUniform1i(copyTex_, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, color_);
     // At the far plane, behind everything drawn so far.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -108,7 +96,35 @@ void SkyPass::composite(const FrameView&) {
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Rows of the grid that look only at the ground show the ground colour,
+    // which the frame was cleared to already: they are skipped (an image sky
+    // has no plain ground and is drawn whole).
+    const Mat4 inv = glm::inverse(view.viewProj);
+    auto lookY = [&](float x, float y) {
+        Vec4 far = inv * Vec4(x, y, 1, 1);
+        Vec3 d = Vec3(far) / far.w - view.cameraPosition;
+        float len = glm::length(d);
+        return len > 0 ? d.y / len : 0.0f;
+    };
+    const GLsizei perRow = kColumns * 6;
+    int first = -1;
+    auto flush = [&](int end) {
+        if (first < 0) return;
+        glDrawElements(GL_TRIANGLES, perRow * (end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * perRow * sizeof(uint32_t)));
+        first = -1;
+    };
+    float below = lookY(-1, -1), belowR = lookY(1, -1);
+    for (int r = 0; r < kRows; ++r) {
+        const float y1 = -1 + 2 * static_cast<float>(r + 1) / kRows;
+        const float above = lookY(-1, y1), aboveR = lookY(1, y1);
+        const bool open = tex != textures.white() || std::max({below, belowR, above, aboveR, lookY(0, y1)}) > kGroundBelow;
+        if (open && first < 0) first = r;
+        if (!open) flush(r);
+        below = above;
+        belowR = aboveR;
+    }
+    flush(kRows);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

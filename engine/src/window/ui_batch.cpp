@@ -104,8 +104,7 @@ void UiBatch::triangle(const Vec3 p[3], const Vec2 uv[3], const Color& c, float 
 
 void UiBatch::textPlaced(std::string_view s, const UiPlacement& place, float size, const Color& c, int alignment) {
     if (s.empty() || c.a <= 0) return;
-    GLuint saved = texture_;
-    // Text keeps the current texture: the font sits on its own unit.
+    // Text keeps the current texture: the font sits on a unit of its own.
     font_->layout(s, place.local, size, alignment, [&](const GlyphQuad& g) {
         const Vec2 a = place.toCanvas(g.min), b = place.toCanvas(Vec2(g.max.x, g.min.y));
         const Vec2 d = place.toCanvas(g.max), e = place.toCanvas(Vec2(g.min.x, g.max.y));
@@ -114,7 +113,6 @@ void UiBatch::textPlaced(std::string_view s, const UiPlacement& place, float siz
         quad(p, uv, c, kText);
         ++glyphs_;
     });
-    texture_ = saved;
 }
 
 void UiBatch::fillRect(const Rect& r, const Color& c) { quad2(r.min, r.max, c); }

@@ -126,7 +126,6 @@ private:
     std::array<bool, kMaxFingers> fingerUsed_{};
     // Controller axes by SDL axis number (6 of them), raw and after the dead zone.
     std::array<float, 8> axisValue_{};
-    float keyTiltTarget_ = 0;
     float keyTilt_ = 0;
     float tilt_ = 0;
     Vec3 sensor_{0, 0, -1};
@@ -135,8 +134,11 @@ private:
     bool mouseMoved_ = false;
 };
 
-// SDL's game-controller names, by number, for the bindings (no SDL needed).
+// SDL's game-controller names and numbers, for the bindings and the events
+// backend (no SDL needed); -1 or "" for what SDL does not name.
 int controllerButtonFromName(std::string_view name);
 int controllerAxisFromName(std::string_view name);
+std::string_view controllerButtonName(int button);
+std::string_view controllerAxisName(int axis);
 
 }  // namespace sk

@@ -30,7 +30,7 @@ struct RendererSettings {
     std::string contentDir;
     // Shadows of a sun whose Light asks for them; off draws no shadow map.
     bool shadows = true;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
 };
 
 // 2D drawing on the canvas, in reference pixels (origin bottom-left, y up).
