@@ -15,6 +15,11 @@ TEST(Options, GoodLinesParse) {
     EXPECT_EQ(r.options->savePath, "/tmp/x.json");
     EXPECT_EQ(r.options->seed, 42u);
     EXPECT_EQ(r.options->bot, "idle");
+    auto w = parseOptions({"--gles", "--fullscreen", "--screenshot", "/tmp/s.png", "--frames", "3"});
+    ASSERT_TRUE(w.options) << w.error;
+    EXPECT_TRUE(w.options->gles);
+    EXPECT_TRUE(w.options->fullscreen);
+    EXPECT_EQ(w.options->frames, 3);
 }
 
 TEST(Options, BadLinesAreRefusedWithTheReason) {

@@ -180,7 +180,7 @@ hud = {"name": "Hud", "components": [rect(0,0,0,0,0,0,True)], "children": [
     pedal("RightButton", ">", 0, 0, 280, 150, 140, 140, bind(RI, "VehicleStandardInput", "SetSteerInput", 1.0),
           bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0)),
     {"name": "Steering", "active": False, "components": [rect(0,0,200,190,260,260),
-        {"type": "Image", "fields": {"color": [1,1,1,0.7], "sprite": "steering_wheel"}},
+        {"type": "Image", "fields": {"color": [1,1,1,1], "sprite": "steering_wheel"}},
         {"type": "SteeringWheel", "fields": {"UI_Element": "Canvas/Hud/Steering", "InputController": RI}}]},
     pedal("Accelerator", "GO", 1, 0, -110, 160, 150, 220, bind(RI, "VehicleStandardInput", "SetRaceInput", 1.0),
           bind(RI, "VehicleStandardInput", "SetRaceInput", 0.0)),
