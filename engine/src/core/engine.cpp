@@ -541,38 +541,35 @@ static void cloneTree(Engine& e, const SceneObject& src, SceneObject& dst, CopyM
     }
 }
 
-SceneObject& Engine::copyObject(const SceneObject& original, SceneObject* parent) {
-    PhaseScope scope(*this);
-    SceneObject& root = createDetached(original.name());
+// Builds the copy off-scene, remaps references into it, places it and only then
+// attaches it, so its hooks already see the pose it was copied to.
+static SceneObject& copyInto(Engine& e, const SceneObject& original, SceneObject* parent, const Vec3* position,
+                             const Quat* rotation) {
+    SceneObject& root = e.createDetached(original.name());
     root.setActive(original.activeSelf());
     CopyMap m;
     std::vector<Component*> made;
-    cloneTree(*this, original, root, m, made);
+    cloneTree(e, original, root, m, made);
     for (Component* c : made) remapComponent(*c, m);
-    attach(root, parent);
+    if (position && rotation) {
+        // The pose given is a world pose; the copy is not under its parent yet.
+        const Transform* pt = parent ? &parent->transform() : nullptr;
+        root.transform().setLocalPosition(pt ? pt->inverseTransformPoint(*position) : *position);
+        root.transform().setLocalRotation(pt ? glm::inverse(pt->rotation()) * *rotation : *rotation);
+    }
+    e.attach(root, parent);
     return root;
+}
+
+SceneObject& Engine::copyObject(const SceneObject& original, SceneObject* parent) {
+    PhaseScope scope(*this);
+    return copyInto(*this, original, parent, nullptr, nullptr);
 }
 
 SceneObject& Engine::copyObject(const SceneObject& original, const Vec3& position, const Quat& rotation,
                                 SceneObject* parent) {
     PhaseScope scope(*this);
-    SceneObject& root = createDetached(original.name());
-    root.setActive(original.activeSelf());
-    CopyMap m;
-    std::vector<Component*> made;
-    cloneTree(*this, original, root, m, made);
-    for (Component* c : made) remapComponent(*c, m);
-    root.transform().setPosition(position);
-    root.transform().setRotation(rotation);
-    if (parent) {
-        // The pose given is a world pose.
-        attach(root, parent);
-        root.transform().setPosition(position);
-        root.transform().setRotation(rotation);
-    } else {
-        attach(root, nullptr);
-    }
-    return root;
+    return copyInto(*this, original, parent, &position, &rotation);
 }
 
 // ---- errors -----------------------------------------------------------------------

@@ -127,6 +127,16 @@ TEST(Objects, CopiesRemapReferencesIntoTheCopyAndRunHooksOnceBuilt) {
     EXPECT_EQ(hc->rec.get(), copy.findChild("part")->get<sktest::Recorder>());
     EXPECT_NE(hc->rec.get(), &rec);
     EXPECT_FLOAT_EQ(copy.transform().position().x, 5);
+
+    // Under a moved and turned parent the given pose is still the world pose.
+    SceneObject& holder = e.createObject("holder");
+    holder.transform().setPosition({10, 0, 0});
+    holder.transform().setEulerAngles({0, 90, 0});
+    SceneObject& placed = e.copyObject(orig, Vec3(1, 2, 3), quatFromEuler({0, 45, 0}), &holder);
+    EXPECT_EQ(placed.parent(), &holder);
+    EXPECT_NEAR(placed.transform().position().x, 1, 1e-4f);
+    EXPECT_NEAR(placed.transform().position().z, 3, 1e-4f);
+    EXPECT_NEAR(placed.transform().eulerAngles().y, 45, 1e-2f);
 }
 
 }  // namespace
