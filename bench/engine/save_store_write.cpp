@@ -20,6 +20,13 @@ void fillLikeAGame(sk::SaveStore& store) {
     for (const char* k : {"Time", "BusSpeed", "JoyStickValX", "JoyStickValY"}) store.setFloat(k, 0.0f);
 }
 
+void report(benchmark::State& state, uint64_t allocs) {
+    state.counters["allocs_per_write"] =
+        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
+    state.counters["ns_per_write"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The store's writer thread never runs here: the file is only ever written from
 // tick/flush, so an in-memory store measures exactly the per-write path.
 void BM_SaveStoreWrite(benchmark::State& state) {
@@ -31,11 +38,7 @@ void BM_SaveStoreWrite(benchmark::State& state) {
         store.setInt("UserCash", ++value);
         benchmark::ClobberMemory();
     }
-    uint64_t allocs = skalloc::allocations() - before;
-    state.counters["allocs_per_write"] =
-        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
-    state.counters["ns_per_write"] = benchmark::Counter(
-        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, skalloc::allocations() - before);
 }
 BENCHMARK(BM_SaveStoreWrite);
 
@@ -49,11 +52,7 @@ void BM_SaveStoreFloatWrite(benchmark::State& state) {
         store.setFloat("BusSpeed", speed);
         benchmark::ClobberMemory();
     }
-    uint64_t allocs = skalloc::allocations() - before;
-    state.counters["allocs_per_write"] =
-        benchmark::Counter(static_cast<double>(allocs) / static_cast<double>(state.iterations()));
-    state.counters["ns_per_write"] = benchmark::Counter(
-        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    report(state, skalloc::allocations() - before);
 }
 BENCHMARK(BM_SaveStoreFloatWrite);
 

@@ -11,6 +11,12 @@ namespace sk {
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
+// Every error of the file, then the one line that says the old scene goes on.
+static void reportNotLoaded(const std::string& scene, const std::vector<SceneError>& errors) {
+    for (auto& err : errors) log().error(err.text());
+    log().printError("scene '", scene, "' was not loaded; the current scene goes on");
+}
+
 SceneManager::~SceneManager() {
     if (async_ && async_->thread_.joinable()) async_->thread_.join();
 }
@@ -118,8 +124,7 @@ void SceneManager::processPending() {
     if (async_ && async_->read_.load() && !async_->done_.load()) {
         if (async_->thread_.joinable()) async_->thread_.join();
         if (!async_->errors_.empty() || (!async_->doc_ && !entries_[async_->buildIndex_].file.empty())) {
-            for (auto& e : async_->errors_) log().error(e.text());
-            log().printError("scene '", entries_[async_->buildIndex_].name, "' was not loaded; the current scene goes on");
+            reportNotLoaded(entries_[async_->buildIndex_].name, async_->errors_);
             async_->failed_ = true;
             async_->done_ = true;
             async_.reset();
@@ -164,8 +169,7 @@ bool SceneManager::buildEntry(int index, const SceneDocument* preRead) {
     if (!e.file.empty() && !preRead) {
         doc = readSceneDocument(engine_.config().contentDir + "/" + e.file, engine_.config().contentDir, errors);
         if (!doc) {
-            for (auto& err : errors) log().error(err.text());
-            log().printError("scene '", e.name, "' was not loaded; the current scene goes on");
+            reportNotLoaded(e.name, errors);
             return false;
         }
         preRead = doc.get();
@@ -180,8 +184,7 @@ bool SceneManager::buildEntry(int index, const SceneDocument* preRead) {
     if (preRead) {
         // Validation comes first: a broken file leaves the current scene running.
         if (!buildScene(engine_, *preRead, errors, switchOver)) {
-            for (auto& err : errors) log().error(err.text());
-            log().printError("scene '", e.name, "' was not loaded; the current scene goes on");
+            reportNotLoaded(e.name, errors);
             return false;
         }
     } else {
