@@ -2,12 +2,12 @@
 #include "play/gameplay_script.h"
 
 #include "ads/ad_service.h"
-#include "ballrun/playercontroller.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/save_store.h"
 #include "play/pause_menu_script.h"
 #include "play/time_format.h"
 #include "state/keys.h"
+#include "state/shared_statics.h"
 
 bool GameplayScript::isGameStarted = false;
 bool GameplayScript::isGameComplete = false;
@@ -123,7 +123,7 @@ void GameplayScript::ShowGameComplete() {
     const int c = store.getInt(state::kCurrentLevel, state::kCurrentLevelDefaultOnWin);
     const int n = c + 1;
     store.setInt(state::kCurrentLevel, n);
-    RewardText->setText(std::to_string(playercontroller::coinscore));
+    RewardText->setText(std::to_string(state::PlayerControllerStatics::coinscore));
     StarClass::SetStars(store, n, currentTime, star1, star2, star3);
     sk::log().print("here Web are total levels", T);
     sk::log().print("here Web are current level", n);

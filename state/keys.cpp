@@ -1,4 +1,4 @@
-#include "keys.h"
+#include "state/keys.h"
 
 namespace state {
 

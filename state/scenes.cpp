@@ -1,4 +1,4 @@
-#include "scenes.h"
+#include "state/scenes.h"
 
 namespace state {
 

@@ -1,9 +1,9 @@
 #include "vehicle/driving/vehicle_standard_input.h"
 
-#include "ballrun/stunt_final_position.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "engine/visual/lens_flare.h"
+#include "state/shared_statics.h"
 
 bool VehicleStandardInput::istilt = false;
 
@@ -116,7 +116,7 @@ void VehicleStandardInput::physicsStep() {
         brake = clampTo(-MyRaceInput, 0, 1);
         steer = clampTo(MySteerInput, -1, 1);
     }
-    if (StuntFinalPosition::isOver) {
+    if (state::StuntFinalPositionStatics::isOver) {
         steer = -1;
         handbrake = 1;
     }

@@ -1,3 +1,0 @@
-#include "ballrun/stunt_final_position.h"
-
-bool StuntFinalPosition::isOver = false;

@@ -1,0 +1,90 @@
+# Checks the manifests written by cmake/layering.cmake:
+#   cmake -DRULES=<file> -DMANIFESTS=<dir> -DSOURCE_ROOT=<repo> -P cmake/check_layering.cmake
+# Fails (listing every breach) when a game library links a library of a
+# folder that is not below it, sees a folder's headers it may not use (the
+# repository root included), or one of its files includes such a header.
+cmake_minimum_required(VERSION 3.20)
+if(NOT RULES OR NOT MANIFESTS OR NOT SOURCE_ROOT)
+  message(FATAL_ERROR "usage: cmake -DRULES=<file> -DMANIFESTS=<dir> -DSOURCE_ROOT=<repo> -P check_layering.cmake")
+endif()
+include("${RULES}")
+get_filename_component(SOURCE_ROOT "${SOURCE_ROOT}" ABSOLUTE)
+
+# Everything a layer may use: the folders below it, and theirs, and the engine.
+function(allowed_below layer out)
+  set(result engine)
+  set(todo ${BELOW_${layer}})
+  while(todo)
+    list(POP_FRONT todo next)
+    if(NOT next IN_LIST result)
+      list(APPEND result ${next})
+      list(APPEND todo ${BELOW_${next}})
+    endif()
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+set(breaches "")
+file(GLOB manifests "${MANIFESTS}/sk_*.cmake")
+if(NOT manifests)
+  message(FATAL_ERROR "no layering manifests in ${MANIFESTS}")
+endif()
+foreach(manifest IN LISTS manifests)
+  include("${manifest}")
+  allowed_below(${T_LAYER} allowed)
+  set(visible ${allowed} ${T_LAYER})
+  list(JOIN allowed ", " allowed_text)
+  list(JOIN visible ", " visible_text)
+
+  # Links: only libraries of folders below; anything not ours is fine.
+  foreach(lib IN LISTS T_LINKS)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" lib "${lib}")
+    if(lib MATCHES "^sk_(.+)$")
+      set(folder "${CMAKE_MATCH_1}")
+      if(folder IN_LIST LAYERS AND NOT folder IN_LIST allowed)
+        list(APPEND breaches "${T_NAME} links ${lib}: ${T_LAYER}/ may use only ${allowed_text}")
+      endif()
+    endif()
+  endforeach()
+
+  # Include directories inside the repository: only <folder>/include of a
+  # visible folder (and the engine's private sources for the engine itself).
+  foreach(dir IN LISTS T_INCLUDES)
+    if(dir STREQUAL "")
+      continue()
+    endif()
+    get_filename_component(dir "${dir}" ABSOLUTE)
+    string(FIND "${dir}/" "${SOURCE_ROOT}/" at)
+    if(NOT at EQUAL 0)
+      continue()  # system and build directories
+    endif()
+    file(RELATIVE_PATH rel "${SOURCE_ROOT}" "${dir}")
+    if(rel MATCHES "^([^/]+)/include$" AND CMAKE_MATCH_1 IN_LIST visible)
+      continue()
+    endif()
+    if(rel STREQUAL "")
+      set(rel "the repository root")
+    endif()
+    list(APPEND breaches "${T_NAME} has the include directory ${rel}: ${T_LAYER}/ may see only ${visible_text}")
+  endforeach()
+
+  # #include lines of the folder's own files.
+  file(GLOB_RECURSE files "${T_DIR}/*.h" "${T_DIR}/*.cpp")
+  foreach(file IN LISTS files)
+    file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+/")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^/\"]+)/.*$" "\\1" folder "${line}")
+      if(folder IN_LIST LAYERS AND NOT folder IN_LIST visible)
+        file(RELATIVE_PATH rel "${SOURCE_ROOT}" "${file}")
+        list(APPEND breaches "${rel} includes ${folder}/: ${T_LAYER}/ may use only ${allowed_text}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(breaches)
+  list(JOIN breaches "\n  " text)
+  message(FATAL_ERROR "folder layering broken:\n  ${text}")
+endif()
+list(LENGTH manifests count)
+message(STATUS "folder layering holds for ${count} libraries")

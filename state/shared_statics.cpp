@@ -1,0 +1,11 @@
+#include "state/shared_statics.h"
+
+namespace state {
+
+int32_t PlayerControllerStatics::coinscore = 0;
+float PlayerControllerStatics::moveHorizontal = 0;
+float PlayerControllerStatics::moveVertical = 0;
+
+bool StuntFinalPositionStatics::isOver = false;
+
+}  // namespace state

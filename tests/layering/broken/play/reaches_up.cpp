@@ -1,0 +1,3 @@
+// Fixture for the layering check: never compiled.
+#include "ballrun/playercontroller.h"
+#include "state/keys.h"
