@@ -112,8 +112,16 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
         }
         if (std::fabs(wd.tireSlip.y) < minSlip) wd.tireSlip.y = signf(wd.tireSlip.y) * minSlip;
 
+        // The slip's direction shares the grip out between the two axes. A tyre
+        // that does not slide at all has no slip direction: its contact sticks,
+        // and friction acts along whatever force holds it there. (Without that,
+        // a parked wheel whose slip falls to nothing would let go of the road
+        // for a step, and a braked bus would creep down every hill.)
         const float slipLen = glm::length(wd.tireSlip);
-        const sk::Vec2 n = slipLen > 0.00001f ? wd.tireSlip / slipLen : sk::Vec2(0);
+        const float holdLen = glm::length(wd.localRigForce);
+        const sk::Vec2 n = slipLen > 0.00001f ? wd.tireSlip / slipLen
+                           : holdLen > 0.0f   ? wd.localRigForce / holdLen
+                                              : sk::Vec2(0);
         const float sideMax = std::fabs(n.x) * gripForce;
         const float forwardMax = std::fabs(n.y) * gripForce;
         wd.tireForce.x = clampf(wd.localRigForce.x, -sideMax, sideMax);
