@@ -104,16 +104,3 @@ INSTANTIATE_TEST_SUITE_P(Buses, EveryBus, ::testing::Values(1, 2, 3, 4, 5),
                          [](const ::testing::TestParamInfo<int>& i) { return "Bus" + std::to_string(i.param); });
 
 }  // namespace
-TEST(Probe, Slope) {
-    RestWorld w(2, kTenPercent);
-    w.vc->handbrakeInput = std::getenv("HB") ? 1.0f : 0.0f;
-    w.vc->brakeInput = std::getenv("HB") ? 0.0f : 1.0f;
-    w.seconds(3);
-    for (int i = 0; i < 40; ++i) {
-        w.steps(1);
-        std::printf("v=%+.5f z=%.5f |", w.vc->speed(), w.position().z);
-        for (const WheelData& wd : w.vc->wheelData())
-            std::printf(" [%d s=%.1e,%.1e rig=%.0f tf=%.0f,%.0f]", wd.isBraking, wd.tireSlip.x, wd.tireSlip.y, wd.localRigForce.y, wd.tireForce.x, wd.tireForce.y);
-        std::printf("\n");
-    }
-}
