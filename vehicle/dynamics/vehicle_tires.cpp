@@ -83,6 +83,7 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
         wd.tireSlip = sk::Vec2(0);
         wd.tireForce = sk::Vec2(0);
         wd.dragForce = sk::Vec2(0);
+        wd.restShear = sk::Vec2(0);
     } else {
         if (tcEnabled) driveSlip += (0.1f - driveSlip) * clamp01f(tcRatio);
         if (absEnabled && brakeInput > handbrakeInput) {
@@ -143,8 +144,8 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
         // that does not slide at all has no slip direction: its contact sticks,
         // and friction acts along whatever force holds it there. (Without that,
         // a parked wheel whose slip falls to nothing would let go of the road
-        // for a step, and a braked bus would creep down every hill.)
-        // A wheel at rest is not sliding either, whatever noise its slip holds.
+        // for a step, and a braked bus would creep down every hill.) A braked
+        // wheel at rest counts as not sliding, whatever noise its slip holds.
         const float slipLen = glm::length(wd.tireSlip);
         const float holdLen = glm::length(hold);
         const sk::Vec2 n = slipLen > 0.00001f && !atRest ? wd.tireSlip / slipLen
