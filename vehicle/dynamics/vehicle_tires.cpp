@@ -10,6 +10,12 @@
 
 using namespace vehicle::detail;
 
+namespace {
+// Shear stiffness of a resting contact, as the share of its load's mass moved
+// back per step squared: a quarter, well inside what one step can carry.
+constexpr float kRestStiffness = 0.25f;
+}  // namespace
+
 void VehicleController::ComputeBrakeValues(WheelData& wd, BrakeMode mode, float maxSlip, float maxRatio,
                                            float& brakeSlip, float& brakeRatio) {
     if (mode == BrakeMode::Slip) {
@@ -77,6 +83,7 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
         wd.tireSlip = sk::Vec2(0);
         wd.tireForce = sk::Vec2(0);
         wd.dragForce = sk::Vec2(0);
+        wd.restShear = sk::Vec2(0);
     } else {
         if (tcEnabled) driveSlip += (0.1f - driveSlip) * clamp01f(tcRatio);
         if (absEnabled && brakeInput > handbrakeInput) {
@@ -98,6 +105,27 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
         }
         const float gripForce = grip * tireFriction * wd.downforce;
 
+        // A braked wheel at rest sticks to the road: its contact patch shears
+        // like a stiff spring and pulls the wheel back to where it stopped.
+        // The holding force alone answers only this wheel's own share of a
+        // slope's pull; with wheels that roll free (the handbrake holds one or
+        // two axles) the rest of the pull would be met by the damping alone,
+        // which gives way at a steady crawl.
+        sk::Vec2 hold = wd.localRigForce;
+        float stick = 0.0f;  // N per metre of shear
+        const bool atRest = wd.isBraking && wd.finalInput > 0.01f && glm::length(lv) < sleepVelocity &&
+                            gameTime() - m_lastStrongImpactTime > 0.2f;
+        if (atRest) {
+            const float dt = deltaTime();
+            const float g = -gravityY();
+            const float share = g > 0.0f ? wd.downforce / g : 0.0f;
+            stick = dt > 0.0f ? kRestStiffness * share / (dt * dt) : 0.0f;
+            wd.restShear += lv * dt;
+            hold -= stick * wd.restShear;
+        } else {
+            wd.restShear = sk::Vec2(0);
+        }
+
         // Sideways demand over grip. With no grip (an unloaded wheel) any demand
         // is beyond it, and the slip limits below take over.
         const float demand = std::fabs(force * wd.tireSlip.x);
@@ -112,16 +140,31 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
         }
         if (std::fabs(wd.tireSlip.y) < minSlip) wd.tireSlip.y = signf(wd.tireSlip.y) * minSlip;
 
+        // The slip's direction shares the grip out between the two axes. A tyre
+        // that does not slide at all has no slip direction: its contact sticks,
+        // and friction acts along whatever force holds it there. (Without that,
+        // a parked wheel whose slip falls to nothing would let go of the road
+        // for a step, and a braked bus would creep down every hill.) A braked
+        // wheel at rest counts as not sliding, whatever noise its slip holds.
         const float slipLen = glm::length(wd.tireSlip);
-        const sk::Vec2 n = slipLen > 0.00001f ? wd.tireSlip / slipLen : sk::Vec2(0);
+        const float holdLen = glm::length(hold);
+        const sk::Vec2 n = slipLen > 0.00001f && !atRest ? wd.tireSlip / slipLen
+                           : holdLen > 0.0f              ? hold / holdLen
+                                                         : sk::Vec2(0);
         const float sideMax = std::fabs(n.x) * gripForce;
         const float forwardMax = std::fabs(n.y) * gripForce;
-        wd.tireForce.x = clampf(wd.localRigForce.x, -sideMax, sideMax);
+        wd.tireForce.x = clampf(hold.x, -sideMax, sideMax);
+        float forwardHoldMax = forwardMax;
         if (wd.isBraking) {
-            const float limit = std::min(forwardMax, force);
-            wd.tireForce.y = clampf(wd.localRigForce.y, -limit, limit);
+            forwardHoldMax = std::min(forwardMax, force);
+            wd.tireForce.y = clampf(hold.y, -forwardHoldMax, forwardHoldMax);
         } else {
             wd.tireForce.y = clampf(force, -forwardMax, forwardMax);
+        }
+        // Pulled harder than it can hold, the patch slides: its rest point goes along.
+        if (stick > 0.0f) {
+            wd.restShear.x = clampf(wd.restShear.x, -sideMax / stick, sideMax / stick);
+            wd.restShear.y = clampf(wd.restShear.y, -forwardHoldMax / stick, forwardHoldMax / stick);
         }
         wd.dragForce = lv * (-0.001f * groundDrag * gripForce * glm::length(lv));
     }

@@ -200,7 +200,14 @@ void WorldImpl::applyWheelForces() {
             castWheel(w);
         }
         if (!w.grounded || w.force <= 0 || !w.body || !w.body->dynamic() || !w.body->inWorld) continue;
-        btVector3 f = toBt(w.up * w.force);
+        // The spring acts along the wheel's travel, but the wheel hands on to
+        // its body what the ground gives it: a push along the contact normal
+        // (the linkage takes the part across the travel). Pushing along the
+        // wheel's up instead leaves a pitched or rolled body a share of its
+        // weight as a horizontal force that nothing answers, and a bus at rest
+        // creeps. Grip in the contact plane is the vehicle's to add.
+        const Vec3 n = glm::dot(w.hit.normal, w.hit.normal) > 0.5f ? w.hit.normal : w.up;
+        btVector3 f = toBt(n * w.force);
         btRigidBody& rb = *w.body->rb;
         rb.applyForce(f, toBt(w.hit.point) - rb.getCenterOfMassPosition());
         Collider* ground = w.hit.collider.get();

@@ -7,8 +7,11 @@
 //     force = sprungMass * g + spring * (compression - targetPosition * travel)
 //             + damper * compressionSpeed,   never negative,
 //
-// along the wheel's up, and the ground body (if it moves) down. So a wheel at
-// rest under its sprung mass sits at its target position. The wheel adds no
+// along the contact normal (what the ground gives the wheel, and the wheel its
+// body; the spring acts along the wheel's up and the linkage takes the rest),
+// and the ground body (if it moves) down. So a wheel at rest under its sprung
+// mass sits at its target position, and a body pitched on its springs gets no
+// push across the ground from them. The wheel adds no
 // tyre friction, drive or brake of its own: the friction curves, motor and
 // brake torque and sub-stepping settings are stored for the vehicle, which
 // computes its tyre forces itself from the contact that getGroundHit returns.

@@ -67,6 +67,7 @@ struct WheelData {
     sk::Vec3 velocity{0};             // contact velocity over the ground, in its plane
     sk::Vec2 localVelocity{0};
     sk::Vec2 localRigForce{0};        // what would hold the wheel where it is
+    sk::Vec2 restShear{0};            // travel of a braked wheel's contact since it came to rest
     bool isBraking = false;
     float finalInput = 0;
     sk::Vec2 tireSlip{0};
