@@ -32,8 +32,8 @@ std::string usage() {
            "  --save FILE          keep the saved progress in FILE (default: the user's data directory)\n"
            "  --set KEY=VALUE      write a saved key before the first scene starts (repeatable)\n"
            "  --seed N             seed of the random source (default 1)\n"
-           "  --bot NAME           let a scripted player play (headless); the run ends when the level\n"
-           "                       is won or lost, and prints \"state:\" and \"result:\" lines\n"
+           "  --bot NAME           let a scripted player play (headless: idle, drive, timeout, play);\n"
+           "                       the run ends when the level is won or lost\n"
            "  --content DIR        read scenes and assets from DIR\n"
            "  --ads FILE           read the offline advert settings from FILE\n"
            "  --fullscreen         open the window full screen (F11 switches while playing)\n"
@@ -41,8 +41,10 @@ std::string usage() {
            "  --screenshot FILE    write a PNG of frame N (see --frames) and exit\n"
            "  --frames N           the frame for --screenshot (default 1)\n"
            "  --help               show this text\n"
-           "headless exit status: 0 won, or unfinished with the bot's script done or running;\n"
-           "1 lost, or unfinished after a bot gave up waiting; 2 bad usage\n";
+           "A headless run ends with a \"state:\" line (a hash of the bodies and saved keys) and a\n"
+           "\"result: won|lost|unfinished ...\" line. Exit status: 0 won, or unfinished with the bot's\n"
+           "script running or done (and every run without --bot); 1 lost, or unfinished after the\n"
+           "bot gave up waiting; 2 bad usage.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {

@@ -25,18 +25,18 @@ bool isComposite(std::string_view key, std::string_view prefix, std::string_view
 }
 
 // from_chars takes no leading '+'; a command line may well have one.
-std::string_view unsigned_(std::string_view s) {
+std::string_view withoutPlus(std::string_view s) {
     return s.size() > 1 && s[0] == '+' && s[1] != '-' ? s.substr(1) : s;
 }
 
 bool parseInt(std::string_view s, int& out) {
-    s = unsigned_(s);
+    s = withoutPlus(s);
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 bool parseFloat(std::string_view s, float& out) {
-    s = unsigned_(s);
+    s = withoutPlus(s);
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }

@@ -2,7 +2,8 @@
 # headless_case.sh EXE STATUS PATTERN [ARGS...]
 # Runs the game headless on the test level with a fresh save and config; passes
 # when the exit status is STATUS and the last line of the output matches the
-# extended regular expression PATTERN. With CHECK_SAVE set, the save file must
+# extended regular expression PATTERN (for STATUS 2: standard error holds the
+# usage and a line matching PATTERN). With CHECK_SAVE set, the save file must
 # also contain that text afterwards; with CHECK_LOG, the output that line.
 exe=$1 status=$2 pattern=$3
 shift 3
@@ -19,8 +20,12 @@ fail() {
   exit 1
 }
 [ "$rc" -eq "$status" ] || fail "exit status $rc, expected $status"
-[ "$status" -eq 2 ] && { grep -q "^usage:" "$d/err" || fail "no usage on standard error"; exit 0; }
-echo "$last" | grep -Eq "$pattern" || fail "last line '$last' does not match '$pattern'"
+if [ "$status" -eq 2 ]; then
+  grep -q "^usage:" "$d/err" || fail "no usage on standard error"
+  grep -Eq -e "$pattern" "$d/err" || fail "standard error does not say '$pattern'"
+  exit 0
+fi
+echo "$last" | grep -Eq -e "$pattern" || fail "last line '$last' does not match '$pattern'"
 tail -n 2 "$d/out" | head -n 1 | grep -Eq '^state: [0-9a-f]{16}$' || fail "no state line before the result"
 if [ -n "$CHECK_SAVE" ]; then grep -Fq "$CHECK_SAVE" "$d/save.json" || fail "save file lacks '$CHECK_SAVE'"; fi
 if [ -n "$CHECK_LOG" ]; then grep -Fxq "$CHECK_LOG" "$d/out" || fail "no line '$CHECK_LOG'"; fi

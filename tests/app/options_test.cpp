@@ -16,6 +16,8 @@ TEST(Options, GoodLinesParse) {
     EXPECT_EQ(r.options->savePath, "/tmp/x.json");
     EXPECT_EQ(r.options->seed, 42u);
     EXPECT_EQ(r.options->bot, "idle");
+    EXPECT_FLOAT_EQ(r.options->fps, 60) << "the default frame rate";
+    EXPECT_TRUE(r.options->settings.empty());
     auto w = parseOptions({"--gles", "--fullscreen", "--screenshot", "/tmp/s.png", "--frames", "3"});
     ASSERT_TRUE(w.options) << w.error;
     EXPECT_TRUE(w.options->gles);
