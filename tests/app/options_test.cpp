@@ -84,10 +84,11 @@ TEST(Options, SetWritesEachKeyWithItsType) {
         const skapp::StoreSetting& s = r.options->settings[0];
         EXPECT_EQ(s.key, c.key);
         EXPECT_EQ(s.isInt, c.isInt) << c.arg;
-        if (c.isInt)
+        if (c.isInt) {
             EXPECT_EQ(s.intValue, static_cast<int>(c.value)) << c.arg;
-        else
+        } else {
             EXPECT_FLOAT_EQ(s.floatValue, static_cast<float>(c.value)) << c.arg;
+        }
     }
 
     // Repeatable, in order, and written into the store as typed.
