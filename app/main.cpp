@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/window/sdl_audio.h"
 #include "engine/window/window.h"
 #include "game_types.h"
+#include "headless_run.h"
 #include "options.h"
 
 namespace {
@@ -70,9 +73,9 @@ int runWindow(sk::Engine& engine, const skapp::Options& opt, const std::string& 
         sk::PumpResult events = pump.pump(router);
         if (events.quit) break;
         if (events.toggleFrameTimes) renderer.toggleFrameTimes();
-        // Screenshots step fixed frames so the same frame number shows the
-        // same picture; play follows the clock, a hitch counted as 1/10 s at most.
-        float dt = 1.0f / 60.0f;
+        // Screenshots step fixed frames (1/fps) so the same frame number shows
+        // the same picture; play follows the clock, a hitch counted as 1/10 s at most.
+        float dt = 1.0f / opt.fps;
         if (!screenshot) dt = std::clamp(std::chrono::duration<float>(start - previous).count(), 0.0005f, 0.1f);
         previous = start;
         router.update(dt);
@@ -99,6 +102,53 @@ int runWindow(sk::Engine& engine, const skapp::Options& opt, const std::string& 
     audio.close();
     engine.store().flushAndWait();
     return status;
+}
+
+// Builds the engine and runs the game. A headless run leaves its closing lines
+// in `report`, to be printed once the engine is gone.
+int runGame(const skapp::Options& opt, sktools::BotScript bot, std::optional<skapp::HeadlessReport>& report) {
+    sk::EngineConfig config;
+    config.contentDir = opt.contentDir.empty() ? std::string(SK_DEFAULT_CONTENT_DIR) : opt.contentDir;
+    config.savePath = opt.savePath.empty() ? sk::SaveStore::defaultPath() : opt.savePath;
+    config.seed = opt.seed;
+    config.recordUrls = opt.headless;
+    sk::Engine engine(config);
+    if (opt.adsSettings.empty())
+        ads::AdService::get().attach(engine);
+    else
+        ads::AdService::get().attach(engine, opt.adsSettings);
+
+    const std::string buildList = config.contentDir + "/build.json";
+    if (!engine.scenes().loadBuildList(buildList)) {
+        std::fprintf(stderr, "skarrowdelve: cannot start without the build list %s\n", buildList.c_str());
+        return 1;
+    }
+    int first = 0;
+    if (!opt.scene.empty()) {
+        first = engine.scenes().indexOf(opt.scene);
+        if (first < 0) {
+            std::fprintf(stderr, "skarrowdelve: no scene named '%s' in %s\n%s", opt.scene.c_str(), buildList.c_str(),
+                         skapp::usage().c_str());
+            return 2;
+        }
+    }
+    // Before the first scene is built: its creation hooks already read the store.
+    skapp::applyStoreSettings(engine.store(), opt.settings);
+    if (!engine.scenes().switchTo(first)) {
+        std::fprintf(stderr, "skarrowdelve: the scene '%s' could not be loaded (see the log above)\n",
+                     engine.scenes().nameAt(first).c_str());
+        return 1;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::unique_ptr<sktools::BotRunner> runner;
+    if (bot) runner = std::make_unique<sktools::BotRunner>(engine, bot);
+
+    if (!opt.headless) return runWindow(engine, opt, config.contentDir);
+
+    report = skapp::runHeadless(engine, opt, runner.get(), g_interrupted);
+    return report->status;
 }
 }  // namespace
 
@@ -129,48 +179,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    sk::EngineConfig config;
-    config.contentDir = opt.contentDir.empty() ? std::string(SK_DEFAULT_CONTENT_DIR) : opt.contentDir;
-    config.savePath = opt.savePath.empty() ? sk::SaveStore::defaultPath() : opt.savePath;
-    config.seed = opt.seed;
-    config.recordUrls = opt.headless;
-    sk::Engine engine(config);
-    if (opt.adsSettings.empty())
-        ads::AdService::get().attach(engine);
-    else
-        ads::AdService::get().attach(engine, opt.adsSettings);
-
-    const std::string buildList = config.contentDir + "/build.json";
-    if (!engine.scenes().loadBuildList(buildList)) {
-        std::fprintf(stderr, "skarrowdelve: cannot start without the build list %s\n", buildList.c_str());
-        return 1;
+    std::optional<skapp::HeadlessReport> report;
+    const int status = runGame(opt, bot, report);
+    if (report) {
+        // After the teardown, so that these stay the last lines of the run.
+        sk::log().info(report->stateLine);
+        sk::log().info(report->resultLine);
     }
-    int first = 0;
-    if (!opt.scene.empty()) {
-        first = engine.scenes().indexOf(opt.scene);
-        if (first < 0) {
-            std::fprintf(stderr, "skarrowdelve: no scene named '%s' in %s\n%s", opt.scene.c_str(), buildList.c_str(),
-                         skapp::usage().c_str());
-            return 2;
-        }
-    }
-    if (!engine.scenes().switchTo(first)) {
-        std::fprintf(stderr, "skarrowdelve: the scene '%s' could not be loaded (see the log above)\n",
-                     engine.scenes().nameAt(first).c_str());
-        return 1;
-    }
-
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    std::unique_ptr<sktools::BotRunner> runner;
-    if (bot) runner = std::make_unique<sktools::BotRunner>(engine, bot);
-
-    if (!opt.headless) return runWindow(engine, opt, config.contentDir);
-
-    const float dt = 1.0f / 60.0f;
-    const long long frames = opt.seconds < 0 ? -1 : static_cast<long long>(opt.seconds / dt + 0.5);
-    for (long long i = 0; (frames < 0 || i < frames) && !engine.quitRequested() && !g_interrupted; ++i)
-        engine.frame(dt);
-    engine.store().flushAndWait();
-    return 0;
+    return status;
 }

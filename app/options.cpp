@@ -20,23 +20,31 @@ bool parseInt(const std::string& s, T& out) {
     auto r = std::from_chars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }
+constexpr float kMaxFps = 1000;
 }  // namespace
 
 std::string usage() {
     return "usage: skarrowdelve [options]\n"
-           "  --headless           run without a window, at fixed 1/60 s frames, as fast as possible\n"
+           "  --headless           run without a window, at fixed frames (see --fps), as fast as possible\n"
            "  --scene NAME         start in scene NAME (default: the first scene of the build list)\n"
            "  --seconds S          stop after S seconds of game frames (headless or in the window)\n"
+           "  --fps N              headless and --screenshot: fixed frames of 1/N s (default 60)\n"
            "  --save FILE          keep the saved progress in FILE (default: the user's data directory)\n"
+           "  --set KEY=VALUE      write a saved key before the first scene starts (repeatable)\n"
            "  --seed N             seed of the random source (default 1)\n"
-           "  --bot NAME           let a scripted player play (headless)\n"
+           "  --bot NAME           let a scripted player play (headless: idle, drive, timeout, play);\n"
+           "                       the run ends when the level is won or lost\n"
            "  --content DIR        read scenes and assets from DIR\n"
            "  --ads FILE           read the offline advert settings from FILE\n"
            "  --fullscreen         open the window full screen (F11 switches while playing)\n"
            "  --gles               draw through OpenGL ES 3.0, as phones do\n"
            "  --screenshot FILE    write a PNG of frame N (see --frames) and exit\n"
-           "  --frames N           the frame for --screenshot (default 1), at fixed 1/60 s frames\n"
-           "  --help               show this text\n";
+           "  --frames N           the frame for --screenshot (default 1)\n"
+           "  --help               show this text\n"
+           "A headless run ends with a \"state:\" line (a hash of the bodies and saved keys) and a\n"
+           "\"result: won|lost|unfinished ...\" line. Exit status: 0 won, or unfinished with the bot's\n"
+           "script running or done (and every run without --bot); 1 lost, or unfinished after the\n"
+           "bot gave up waiting; 2 bad usage.\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -63,6 +71,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--seconds") {
             if (!value(v) || !parseFloat(v, o.seconds) || o.seconds < 0)
                 return fail("--seconds needs a number of seconds, 0 or more");
+        } else if (a == "--fps") {
+            if (!value(v) || !parseFloat(v, o.fps) || o.fps <= 0 || o.fps > kMaxFps)
+                return fail("--fps needs a number of frames per second above 0, at most 1000");
+        } else if (a == "--set") {
+            StoreSetting setting;
+            std::string why;
+            if (!value(v)) return fail("--set needs KEY=VALUE");
+            if (!parseStoreSetting(v, setting, why)) return fail(why);
+            o.settings.push_back(std::move(setting));
         } else if (a == "--save") {
             if (!value(o.savePath) || o.savePath.empty()) return fail("--save needs a file");
         } else if (a == "--seed") {

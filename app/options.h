@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "store_settings.h"
+
 namespace skapp {
 
 struct Options {
@@ -13,7 +15,8 @@ struct Options {
     bool fullscreen = false;
     bool gles = false;       // window: draw through an OpenGL ES 3.0 context, as phones do
     std::string scene;       // empty: the first scene of the build list
-    float seconds = -1;      // headless: how long to run (game frames of 1/60 s); < 0: until quit
+    float seconds = -1;      // how long to run, in frames of 1/fps s; < 0: until quit (or, with a bot, its end)
+    float fps = 60;          // headless and --screenshot: the fixed frame time is 1/fps
     std::string savePath;    // empty: the user's data directory
     uint32_t seed = 1;
     std::string bot;         // a scripted player by name
@@ -21,6 +24,7 @@ struct Options {
     int frames = -1;
     std::string contentDir;  // empty: the built-in content directory
     std::string adsSettings; // empty: the advert settings in the user's config directory
+    std::vector<StoreSetting> settings;  // --set, written into the save store before the first scene
 };
 
 struct ParseResult {

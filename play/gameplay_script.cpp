@@ -4,6 +4,7 @@
 #include "ads/ad_service.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/save_store.h"
+#include "play/level_result.h"
 #include "play/pause_menu_script.h"
 #include "play/time_format.h"
 #include "state/keys.h"
@@ -69,6 +70,7 @@ void GameplayScript::onFirstFrame() {
 
     const int i = engine().store().getInt(state::kCurrentLevel, state::kCurrentLevelDefaultSetUp);
     sk::log().print("currentlevel=", i);
+    play::reportLevelSetUp(*this, i);
 
     Ball->setActive(true);
     isGameStarted = false;
@@ -118,6 +120,7 @@ void GameplayScript::ShowGameComplete() {
         return;
     }
     ended_ = true;
+    play::reportLevelWon(engine());
     sk::SaveStore& store = engine().store();
     const int T = store.getInt(state::kTotalLevels, state::kTotalLevelsDefault);
     const int c = store.getInt(state::kCurrentLevel, state::kCurrentLevelDefaultOnWin);
@@ -144,6 +147,7 @@ void GameplayScript::ShowGameOver() {
         return;
     }
     ended_ = true;
+    play::reportLevelLost(engine());
     freezePlayer();
     isGameComplete = true;
     HideGameButtons();

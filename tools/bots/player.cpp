@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "bots/play_bot.h"
+
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
@@ -118,6 +120,7 @@ void BotRunner::beginFrame() {
         }
         p.error = nullptr;
         finished_ = true;
+        stopped_ = true;
     }
     if (h.done()) finished_ = true;
 }
@@ -178,6 +181,7 @@ void registerStandardBots() {
     registerBot("idle", &idle);
     registerBot("timeout", &letTheClockRunOut);
     registerBot("drive", &driveAround);
+    registerBot("play", &playLevel);
 }
 
 }  // namespace sktools

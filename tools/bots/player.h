@@ -110,6 +110,9 @@ public:
     ~BotRunner() override;
     void beginFrame() override;
     bool finished() const { return finished_; }
+    // A wait of the bot ran out, or the bot stopped on an error: it did not
+    // get where its script meant to go.
+    bool gaveUp() const { return player_.timedOut() || stopped_; }
 
 private:
     sk::Engine& engine_;
@@ -117,6 +120,7 @@ private:
     PlayerTask task_;
     bool started_ = false;
     bool finished_ = false;
+    bool stopped_ = false;
 };
 
 // Bots by name for --bot.

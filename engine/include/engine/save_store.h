@@ -59,6 +59,9 @@ public:
     // write has failed and been logged).
     void flushAndWait();
 
+    // Every value held, in the order its key was first written (reports, hashes).
+    const Contents& contents() const { return contents_; }
+
     const std::string& path() const { return path_; }
     // $XDG_DATA_HOME/skarrowdelve/save.json, else $HOME/.local/share/skarrowdelve/save.json.
     static std::string defaultPath();
