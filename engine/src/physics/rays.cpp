@@ -128,6 +128,7 @@ struct RayCallback final : public btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     uint32_t mask = kDefaultRaycastLayers;
     const Body* ignore = nullptr;
+    const SceneObject* ignoreTree = nullptr;
     ColliderState* best = nullptr;
     btVector3 normal{0, 1, 0};
 
@@ -136,6 +137,8 @@ struct RayCallback final : public btCollisionWorld::RayResultCallback {
         if (!p || !p->body || p->kind == ProxyKind::Trigger) return false;
         if (ignore && p->body == ignore) return false;
         if (p->single && !inMask(*p->single, mask)) return false;
+        // A body's colliders sit on its owner or below it.
+        if (ignoreTree && p->kind == ProxyKind::Solid && p->body->owner->isChildOf(*ignoreTree)) return false;
         return true;
     }
 
@@ -145,6 +148,7 @@ struct RayCallback final : public btCollisionWorld::RayResultCallback {
         ColliderState* s = nullptr;
         if (p) s = colliderOf(p, p->single ? -1 : (r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1));
         if (!s || !inMask(*s, mask)) return m_closestHitFraction;
+        if (ignoreTree && s->collider->object().isChildOf(*ignoreTree)) return m_closestHitFraction;
         btScalar t = r.m_hitFraction;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         if (s->kind != ColliderShape::Mesh) {
@@ -165,7 +169,7 @@ struct RayCallback final : public btCollisionWorld::RayResultCallback {
 }  // namespace
 
 bool WorldImpl::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, uint32_t mask, const Body* ignore,
-                        RaycastHit& hit, ColliderState** hitState) {
+                        RaycastHit& hit, ColliderState** hitState, const SceneObject* ignoreTree) {
     float len = glm::length(dir);
     if (!(len > 1e-9f) || !(maxDistance > 0) || !std::isfinite(len)) return false;
     maxDistance = std::min(maxDistance, 1e6f);
@@ -175,6 +179,7 @@ bool WorldImpl::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, 
     cb.to = toBt(origin + u * maxDistance);
     cb.mask = mask;
     cb.ignore = ignore;
+    cb.ignoreTree = ignoreTree;
     cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
     world->rayTest(cb.from, cb.to, cb);
     if (!cb.best) return false;

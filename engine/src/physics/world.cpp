@@ -258,7 +258,15 @@ void PhysicsWorld::step(float dt) { impl_->step(dt); }
 void PhysicsWorld::deliverEvents() { impl_->deliverEvents(); }
 void PhysicsWorld::beginInterpolation(float alpha) { impl_->beginInterpolation(alpha); }
 void PhysicsWorld::endInterpolation() { impl_->endInterpolation(); }
-void PhysicsWorld::clear() { impl_->clear(); }
+void PhysicsWorld::clear() {
+    impl_->clear();
+    resetLayerCollisions();
+}
+
+void PhysicsWorld::resetLayerCollisions() {
+    for (auto& row : impl_->layerMatrix) row = 0xffffffffu;
+    impl_->allLayersCollide = true;
+}
 
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
@@ -295,6 +303,12 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     impl_->allLayersCollide = true;
     for (uint32_t row : impl_->layerMatrix)
         if (row != 0xffffffffu) impl_->allLayersCollide = false;
+}
+
+bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
+                           uint32_t layerMask, const SceneObject& ignore) {
+    impl_->flush(false);
+    return impl_->raycast(origin, direction, maxDistance, layerMask, nullptr, hit, nullptr, &ignore);
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const { return impl_->layersCollide(a, b); }

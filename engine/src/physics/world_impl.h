@@ -263,8 +263,9 @@ public:
     void purgePairs(ColliderState& s);
 
     // ---- rays (rays.cpp) -----------------------------------------------------
+    // `ignoreTree`: colliders on that object or below it are not hit.
     bool raycast(const Vec3& origin, const Vec3& dir, float maxDistance, uint32_t mask, const Body* ignore,
-                 RaycastHit& hit, ColliderState** hitState);
+                 RaycastHit& hit, ColliderState** hitState, const SceneObject* ignoreTree = nullptr);
 
     // ---- wheels (wheels.cpp) -------------------------------------------------
     void homeWheel(WheelState& w);

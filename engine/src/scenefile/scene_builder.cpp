@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "engine/engine.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene_file.h"
 #include "scenefile/scene_validator.h"
 
@@ -17,6 +18,11 @@ bool buildScene(Engine& engine, const SceneDocument& doc, std::vector<SceneError
     scenefile::Prepared p;
     if (!scenefile::prepareScene(doc, errors, p)) return false;
     if (beforeCreate) beforeCreate();
+    // On top of the matrix as it stands: a scene switch has just reset it.
+    if (!doc.ignoredLayerPairs.empty()) {
+        PhysicsWorld& world = physicsWorld(engine);
+        for (auto [a, b] : doc.ignoredLayerPairs) world.setLayersCollide(a, b, false);
+    }
 
     std::vector<Component*> comps(p.components.size());
     for (size_t i = 0; i < comps.size(); ++i) comps[i] = p.components[i].get();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -70,6 +71,8 @@ struct ScopeDecl {
 // the prefab itself, rooted at object 0.
 struct SceneDocument {
     std::string sceneName;
+    // Layer pairs whose colliders neither touch nor report events in this scene.
+    std::vector<std::pair<int, int>> ignoredLayerPairs;
     std::vector<std::string> files;  // files[0] is the scene file
     std::vector<scenefile::DocObject> objects;
     std::vector<scenefile::ScopeDecl> scopes;

@@ -88,6 +88,7 @@ private:
     }
     bool full() const { return errors_.full(); }
     void checkDuplicates(const JValue& v, const At& at, const std::string& where);
+    void readPhysics(const JValue& v, SceneDocument& doc);
 
     void readObject(const JValue& j, SceneDocument& t, int parent, int file, const std::string& parentPath,
                     const std::string& where, int depth);
@@ -136,8 +137,10 @@ void Reader::readScene(const JValue& j, SceneDocument& doc) {
                 doc.sceneName = m.value.str();
             else
                 error(at, "scene", "expected the scene's name as a string, got " + describe(m.value));
+        } else if (m.key == "physics") {
+            readPhysics(m.value, doc);
         } else if (m.key != "objects") {
-            error(at, std::string(m.key), "unknown key (a scene file has \"scene\" and \"objects\")");
+            error(at, std::string(m.key), "unknown key (a scene file has \"scene\", \"physics\" and \"objects\")");
         }
     }
     const JValue* objs = j.find("objects");
@@ -151,6 +154,45 @@ void Reader::readScene(const JValue& j, SceneDocument& doc) {
         readObject((*objs)[i], doc, -1, 0, {}, "objects[" + std::to_string(i) + "]", 0);
     for (auto& o : doc.objects)
         o.path = o.parent < 0 ? o.name : childPath(doc.objects[static_cast<size_t>(o.parent)].path, o.name);
+}
+
+// The scene's physics settings: {"ignoreLayerCollisions": [[a, b], ...]}.
+void Reader::readPhysics(const JValue& v, SceneDocument& doc) {
+    At at{0, {}, {}};
+    if (!v.isObject()) {
+        error(at, "physics", "expected an object {\"ignoreLayerCollisions\": [[a, b], ...]}, got " + describe(v));
+        return;
+    }
+    checkDuplicates(v, at, "physics");
+    for (const JMember& m : v.members())
+        if (m.key != "ignoreLayerCollisions")
+            error(at, "physics." + std::string(m.key), "unknown key (physics has \"ignoreLayerCollisions\")");
+    const JValue* pairs = v.find("ignoreLayerCollisions");
+    if (!pairs) return;
+    const std::string where = "physics.ignoreLayerCollisions";
+    if (!pairs->isArray()) {
+        error(at, where, "expected an array of layer pairs [[a, b], ...], got " + describe(*pairs));
+        return;
+    }
+    for (size_t i = 0; i < pairs->size(); ++i) {
+        const JValue& e = (*pairs)[i];
+        const std::string place = where + "[" + std::to_string(i) + "]";
+        if (!e.isArray() || e.size() != 2) {
+            error(at, place, "expected a pair of layers [a, b], got " + describe(e));
+            continue;
+        }
+        long long layer[2] = {0, 0};
+        bool ok = true;
+        for (size_t k = 0; k < 2; ++k) {
+            std::string err = readInteger(e[k], layer[k]);
+            if (err.empty() && (layer[k] < 0 || layer[k] > 31)) err = "layers go from 0 to 31, got " + e[k].text();
+            if (!err.empty()) {
+                error(at, place + "[" + std::to_string(k) + "]", err);
+                ok = false;
+            }
+        }
+        if (ok) doc.ignoredLayerPairs.emplace_back(static_cast<int>(layer[0]), static_cast<int>(layer[1]));
+    }
 }
 
 // Properties an object and a prefab instance share; false if `key` is none of them.

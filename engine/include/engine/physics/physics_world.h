@@ -69,9 +69,17 @@ public:
     // sees the simulated poses.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit,
                  uint32_t layerMask = kDefaultRaycastLayers, const RigidBody* ignore = nullptr);
+    // As above, leaving out every collider on `ignore` or below it (a moving
+    // object's own shapes, with or without a body of their own).
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, RaycastHit& hit, uint32_t layerMask,
+                 const SceneObject& ignore);
 
+    // The layer matrix: every pair collides until told otherwise; a scene file
+    // may list pairs that do not ("physics": {"ignoreLayerCollisions": ...}).
+    // Tearing a scene down (clear) puts it back to all colliding.
     void setLayersCollide(int layerA, int layerB, bool collide);
     bool layersCollide(int layerA, int layerB) const;
+    void resetLayerCollisions();
 
     // For measurements: with extras off a step leaves out the wheels' rays and
     // forces and the event collection, so that what remains is Bullet's step
