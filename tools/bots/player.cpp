@@ -6,6 +6,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
+#include "bots/soak_bot.h"
 
 namespace sktools {
 
@@ -178,6 +179,7 @@ void registerStandardBots() {
     registerBot("idle", &idle);
     registerBot("timeout", &letTheClockRunOut);
     registerBot("drive", &driveAround);
+    registerBot("soak", &soak);
 }
 
 }  // namespace sktools
