@@ -49,10 +49,12 @@ struct SaveStore::Writer {
     bool mayWrite(const std::string& path);
 };
 
+namespace {
 void inUseByAnotherCopy(const std::string& path) {
     log().warning("save store: " + path +
                   " is in use by another copy of the game; this copy keeps its progress in memory only");
 }
+}  // namespace
 
 // A store that could not make its lock file at start (no directory yet) tries
 // again before each write, and stands back if another copy got there first.
