@@ -2,6 +2,7 @@
 // moments and checks what each kill left on disk.
 //
 //   save_kill_run [--kills N] [--workers W] [--max-delay S] [--seed N] [--dir DIR]
+//                 [--game BINARY [--scene NAME]]
 //
 // Each worker has a folder and a save of its own and, kill after kill, starts a
 // child that writes every key every millisecond (a counter and the time it was
@@ -12,6 +13,11 @@
 // never go back in time, and be at most about one flush interval old: the
 // oldest value lost is reported against SaveStore::kFlushInterval.
 // Exits 0 when every kill left a complete save within that bound.
+//
+// With --game the children are the game itself, headless, played by the soak
+// bot on its own save (and its own schedule); kills then check that the save
+// loads without an error, the next start owns it and clears the temporary files.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -73,6 +79,11 @@ std::string padKey(int i) { return "pad" + std::to_string(i); }
     }
 }
 
+struct GameRun {
+    std::string binary;  // empty: the write-heavy child above
+    std::string scene = "Proving Ground";
+};
+
 struct Worker {
     std::string dir;
     std::string path;
@@ -91,11 +102,35 @@ struct Figures {
     int midWrite = 0;       // a temporary file was on disk at the kill
     int tempsLeft = 0;      // temporary files still there after the next start
     int notOwner = 0;       // the next store did not get the lock
+    int noSaveYet = 0;      // a game killed before its first save
     double maxLostAge[2] = {0, 0};  // by mode: schedule only, with scene switches
     int overInterval = 0;
 };
 
-bool start(Worker& w, int64_t baseMs, std::mt19937& rng, double maxDelay) {
+bool startGame(Worker& w, const GameRun& game, std::mt19937& rng, double maxDelay) {
+    const std::string seed = std::to_string(rng() % 100000);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::execl(game.binary.c_str(), game.binary.c_str(), "--headless", "--scene", game.scene.c_str(), "--seconds",
+                "1000000", "--bot", "soak", "--seed", seed.c_str(), "--save", w.path.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    w.pid = pid;
+    std::uniform_real_distribution<double> delay(0.0, maxDelay);
+    w.killAtMs = nowMs() + static_cast<int64_t>(delay(rng) * 1000.0);
+    return true;
+}
+
+bool start(Worker& w, const GameRun& game, int64_t baseMs, std::mt19937& rng, double maxDelay) {
+    if (!game.binary.empty()) return startGame(w, game, rng, maxDelay);
     int ready[2];
     if (::pipe(ready) != 0) return false;
     std::fflush(nullptr);
@@ -133,7 +168,7 @@ int temporariesIn(const std::string& dir) {
     return n;
 }
 
-bool killAndCheck(Worker& w, int64_t baseMs, Figures& f) {
+bool killAndCheck(Worker& w, bool gameRun, int64_t baseMs, Figures& f) {
     const int64_t killedMs = nowMs();
     if (::kill(w.pid, SIGKILL) != 0) return false;
     int status = 0;
@@ -162,6 +197,10 @@ bool killAndCheck(Worker& w, int64_t baseMs, Figures& f) {
     }
     if (!check.writesToDisk()) ++f.notOwner;
     if (temporariesIn(w.dir) > 0) ++f.tempsLeft;
+    if (gameRun) {
+        if (!fs::exists(w.path)) ++f.noSaveYet;
+        return true;  // the game's keys hold no check of their own
+    }
 
     const int counter = check.getInt("Counter", -1);
     bool consistent = counter > 0 && check.getFloat("Float") == static_cast<float>(counter) &&
@@ -194,6 +233,7 @@ int main(int argc, char** argv) {
     uint32_t seed = 1;
     std::string dir;
     bool ownDir = false;
+    GameRun game;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--kills") kills = std::atoi(argValue(i, argc, argv).c_str());
@@ -201,8 +241,11 @@ int main(int argc, char** argv) {
         else if (a == "--max-delay") maxDelay = std::atof(argValue(i, argc, argv).c_str());
         else if (a == "--seed") seed = static_cast<uint32_t>(std::atoll(argValue(i, argc, argv).c_str()));
         else if (a == "--dir") dir = argValue(i, argc, argv);
+        else if (a == "--game") game.binary = argValue(i, argc, argv);
+        else if (a == "--scene") game.scene = argValue(i, argc, argv);
         else {
-            std::fprintf(stderr, "usage: save_kill_run [--kills N] [--workers W] [--max-delay S] [--seed N] [--dir DIR]\n");
+            std::fprintf(stderr, "usage: save_kill_run [--kills N] [--workers W] [--max-delay S] [--seed N] [--dir DIR] "
+                                 "[--game BINARY [--scene NAME]]\n");
             return 2;
         }
     }
@@ -236,7 +279,7 @@ int main(int argc, char** argv) {
         for (auto& w : pool) {
             if (w.pid < 0 && started < kills) {
                 w.switches = started % 2 == 1;
-                if (!start(w, baseMs, rng, maxDelay)) {
+                if (!start(w, game, baseMs, rng, maxDelay)) {
                     std::fprintf(stderr, "save_kill_run: a writer never made its first save\n");
                     return 1;
                 }
@@ -244,7 +287,7 @@ int main(int argc, char** argv) {
             }
             if (w.pid >= 0) {
                 any = true;
-                if (nowMs() >= w.killAtMs && !killAndCheck(w, baseMs, f)) return 1;
+                if (nowMs() >= w.killAtMs && !killAndCheck(w, !game.binary.empty(), baseMs, f)) return 1;
             }
         }
         if (!any) break;
@@ -252,18 +295,29 @@ int main(int argc, char** argv) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-    std::printf("kills: %d in %.0f s (%d workers, kill moments uniform in 0-%.1f s after the first save)\n",
-                f.kills, seconds, workers, maxDelay);
+    const bool gameRun = !game.binary.empty();
+    if (gameRun) {
+        std::printf("kills of the game (%s, soak bot): %d in %.0f s (%d workers, kill moments uniform in 0-%.1f s "
+                    "after the start)\n",
+                    game.scene.c_str(), f.kills, seconds, workers, maxDelay);
+        std::printf("killed before the first save: %d\n", f.noSaveYet);
+    } else {
+        std::printf("kills: %d in %.0f s (%d workers, kill moments uniform in 0-%.1f s after the first save)\n",
+                    f.kills, seconds, workers, maxDelay);
+    }
     std::printf("kills during a write (a temporary file on disk): %d\n", f.midWrite);
-    std::printf("unreadable saves: %d\npartial or mixed saves: %d\nsaves that went back in time: %d\n",
-                f.unreadable, f.partial, f.wentBack);
+    std::printf("unreadable saves: %d\n", f.unreadable);
+    if (!gameRun)
+        std::printf("partial or mixed saves: %d\nsaves that went back in time: %d\n", f.partial, f.wentBack);
     std::printf("temporary files left after the next start: %d\nnext store without the lock: %d\n",
                 f.tempsLeft, f.notOwner);
-    std::printf("oldest value lost: %.3f s on the save schedule, %.3f s with scene switches "
-                "(flush interval %.1f s)\n",
-                f.maxLostAge[0], f.maxLostAge[1], SaveStore::kFlushInterval);
-    std::printf("kills that lost a value older than the interval + %.2f s for the write: %d\n", kWriteAllowance,
-                f.overInterval);
+    if (!gameRun) {
+        std::printf("oldest value lost: %.3f s on the save schedule, %.3f s with scene switches "
+                    "(flush interval %.1f s)\n",
+                    f.maxLostAge[0], f.maxLostAge[1], SaveStore::kFlushInterval);
+        std::printf("kills that lost a value older than the interval + %.2f s for the write: %d\n",
+                    kWriteAllowance, f.overInterval);
+    }
     std::error_code ec;
     for (auto& w : pool) fs::remove_all(w.dir, ec);
     if (ownDir) fs::remove(dir, ec);
