@@ -88,7 +88,6 @@ struct Worker {
     std::string dir;
     std::string path;
     pid_t pid = -1;
-    int readyFd = -1;
     bool switches = false;
     int64_t killAtMs = 0;
     int lastCounter = 0;
