@@ -8,6 +8,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
+#include "bots/soak_bot.h"
 
 namespace sktools {
 
@@ -182,6 +183,7 @@ void registerStandardBots() {
     registerBot("timeout", &letTheClockRunOut);
     registerBot("drive", &driveAround);
     registerBot("play", &playLevel);
+    registerBot("soak", &soak);
 }
 
 }  // namespace sktools

@@ -36,7 +36,9 @@ public:
 
     // Loads the file at `path` (a missing file is a fresh install; a broken one is
     // set aside with an error in the log). An empty path keeps everything in
-    // memory and never touches the disk.
+    // memory and never touches the disk. The store locks the save for as long as
+    // it lives; if another copy of the game (or another store) holds it, this
+    // one says so in the log, loads the file and keeps its changes in memory only.
     explicit SaveStore(std::string path);
     ~SaveStore();  // persists what is still unsaved and waits for the file
     SaveStore(const SaveStore&) = delete;
@@ -63,6 +65,8 @@ public:
     const Contents& contents() const { return contents_; }
 
     const std::string& path() const { return path_; }
+    // False for an in-memory store, and for one whose save another copy holds.
+    bool writesToDisk() const;
     // $XDG_DATA_HOME/skarrowdelve/save.json, else $HOME/.local/share/skarrowdelve/save.json.
     static std::string defaultPath();
 

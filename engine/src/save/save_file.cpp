@@ -2,6 +2,7 @@
 // file is synced before it replaces the old one.
 #include "save/save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <random>
+#include <vector>
 
 #include "save/save_format.h"
 
@@ -64,6 +67,35 @@ bool writeAll(int fd, std::string_view data, int& err) {
         data.remove_prefix(static_cast<size_t>(n));
     }
     return true;
+}
+
+std::string baseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr size_t kTempRandomChars = 6;
+
+// Creates "<path>.<6 random letters or digits>.tmp" exclusively, so that no two
+// writers (two copies of the game, or a leftover of a killed one) ever write
+// into the same temporary file. Returns the descriptor and sets `tmp`.
+int createTemporary(const std::string& path, std::string& tmp, int& err) {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device device;
+    std::mt19937_64 bits((static_cast<uint64_t>(device()) << 32) ^ device() ^
+                         (static_cast<uint64_t>(::getpid()) << 16));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = path + '.';
+        uint64_t r = bits();
+        for (size_t i = 0; i < kTempRandomChars; ++i, r /= 62) tmp += kChars[r % 62];
+        tmp += kTempSuffix;
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0) return fd;
+        err = errno;
+        if (err != EEXIST) return -1;
+    }
+    return -1;
 }
 
 bool renameWithoutReplacing(const std::string& from, const std::string& to, int& err) {
@@ -150,11 +182,10 @@ std::string writeSaveFileAtomically(const std::string& path, std::string_view te
     std::filesystem::create_directories(dir, ec);
     if (ec) return "cannot create the directory " + dir + ": " + ec.message();
 
-    // One fixed temporary name: a crash leaves at most one stale copy, which the
-    // next save truncates and reuses.
-    const std::string tmp = path + ".tmp";
-    FileDescriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (!fd.valid()) return "cannot create " + tmp + ": " + errnoText(errno);
+    std::string tmp;
+    int createErr = 0;
+    FileDescriptor fd(createTemporary(path, tmp, createErr));
+    if (!fd.valid()) return "cannot create a temporary file next to " + path + ": " + errnoText(createErr);
     auto fail = [&](const std::string& what, int err) {
         if (fd.valid()) fd.close();
         ::unlink(tmp.c_str());
@@ -175,6 +206,58 @@ std::string writeSaveFileAtomically(const std::string& path, std::string_view te
     FileDescriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.valid()) ::fsync(dirFd.get());
     return {};
+}
+
+std::string resolveSaveLink(const std::string& path) {
+    std::string current = path;
+    // As many links as the kernel follows; a longer chain (or a loop) is left
+    // for reading and writing to report.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0) return current;
+        if (static_cast<size_t>(n) == target.size()) return current;  // changed while being read
+        target.resize(static_cast<size_t>(n));
+        current = target[0] == '/' ? target : parentDirectory(current) + "/" + target;
+    }
+    return current;
+}
+
+bool isSaveTemporaryName(std::string_view saveName, std::string_view name) {
+    if (!name.starts_with(saveName)) return false;
+    name.remove_prefix(saveName.size());
+    if (name == kTempSuffix) return true;
+    if (name.size() != 1 + kTempRandomChars + kTempSuffix.size() || name[0] != '.' ||
+        !name.ends_with(kTempSuffix))
+        return false;
+    for (size_t i = 1; i <= kTempRandomChars; ++i) {
+        char c = name[i];
+        bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+int removeStaleSaveTemporaries(const std::string& path) {
+    const std::string dir = parentDirectory(path);
+    const std::string saveName = baseName(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d))
+        if (isSaveTemporaryName(saveName, e->d_name)) stale.emplace_back(e->d_name);
+    ::closedir(d);
+    int removed = 0;
+    for (const auto& name : stale) {
+        const std::string full = dir + "/" + name;
+        struct stat st;
+        // Only plain files: anything else of that name was not made by a save.
+        if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(full.c_str()) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 }  // namespace sk

@@ -24,9 +24,28 @@ SaveFileRead readSaveFile(const std::string& path);
 std::string setBrokenSaveAside(const std::string& path, std::string& error);
 
 // Replaces the file with `text` so that a crash at any instant leaves either the
-// old file or the new one: a temporary file in the same directory is written and
-// synced, renamed over the save, and the directory synced. Creates missing
+// old file or the new one: a temporary file of a name of its own in the same
+// directory ("save.json.<6 letters or digits>.tmp", so that two writers never
+// share one) is written and synced, renamed over the save, and the directory
+// synced; on failure the temporary file is removed. Creates missing
 // directories. Returns an empty string on success, else what went wrong.
+// `path` is the file itself, not a symbolic link to it (see resolveSaveLink).
 std::string writeSaveFileAtomically(const std::string& path, std::string_view text);
+
+// The file a save path stands for: a symbolic link is followed (through any
+// chain of links, relative ones from the link's own directory) to the file it
+// names, which need not exist yet. Saving replaces that file, so the link
+// stays a link. Any other path comes back unchanged.
+std::string resolveSaveLink(const std::string& path);
+
+// Whether `name` (a name in the save's directory) is one of the temporary files
+// writeSaveFileAtomically makes for the save named `saveName`, or the single
+// "<saveName>.tmp" earlier builds used.
+bool isSaveTemporaryName(std::string_view saveName, std::string_view name);
+
+// Removes the temporary files a killed run left next to the save. Only the
+// owner of the save's lock may call it: a writer takes the lock before it
+// writes whenever a lock file can be made at all. Returns how many were removed.
+int removeStaleSaveTemporaries(const std::string& path);
 
 }  // namespace sk

@@ -10,6 +10,11 @@
 // the hand-over waits for the next tick. Copying into the slot assigns over
 // strings and vectors that already have the right sizes, so once every key
 // exists a hand-over does not allocate.
+//
+// Only one copy of the game writes a save: the store that holds its lock
+// (save_lock.h). A store that finds the lock taken never writes; it loads the
+// file and keeps whatever changes in memory. A save reached through a symbolic
+// link is written where the link points, so the link stays.
 #include "engine/save_store.h"
 
 #include <atomic>
@@ -22,6 +27,7 @@
 #include "engine/log.h"
 #include "save/save_file.h"
 #include "save/save_format.h"
+#include "save/save_lock.h"
 
 namespace sk {
 
@@ -34,10 +40,37 @@ struct SaveStore::Writer {
     bool busy = false;     // the writer is writing its copy
     bool stop = false;
     std::atomic<bool> failed{false};  // the last write failed: values are unsaved
+    std::atomic<bool> memoryOnly{false};  // another copy holds the save: never write
+    std::string target;  // the file itself, a symbolic link followed
+    SaveLock saveLock;
     std::thread thread;
 
     void run(const std::string& path);
+    bool mayWrite(const std::string& path);
 };
+
+namespace {
+void inUseByAnotherCopy(const std::string& path) {
+    log().warning("save store: " + path +
+                  " is in use by another copy of the game; this copy keeps its progress in memory only");
+}
+}  // namespace
+
+// A store that could not make its lock file at start (no directory yet) tries
+// again before each write, and stands back if another copy got there first.
+bool SaveStore::Writer::mayWrite(const std::string& path) {
+    if (memoryOnly.load(std::memory_order_relaxed)) return false;
+    if (saveLock.held()) return true;
+    switch (saveLock.acquire(target)) {
+        case SaveLock::State::Held: removeStaleSaveTemporaries(target); return true;
+        case SaveLock::State::InUse:
+            memoryOnly.store(true, std::memory_order_relaxed);
+            inUseByAnotherCopy(path);
+            return false;
+        case SaveLock::State::Unavailable: return true;  // the write will say what is wrong
+    }
+    return true;
+}
 
 void SaveStore::Writer::run(const std::string& path) {
     Contents writing;
@@ -51,7 +84,8 @@ void SaveStore::Writer::run(const std::string& path) {
         busy = true;
         lock.unlock();
 
-        std::string error = writeSaveFileAtomically(path, formatSaveText(writing));
+        std::string error;
+        if (mayWrite(path)) error = writeSaveFileAtomically(target, formatSaveText(writing));
         if (!error.empty()) {
             failed.store(true, std::memory_order_release);
             if (!failing)
@@ -71,19 +105,42 @@ void SaveStore::Writer::run(const std::string& path) {
 
 SaveStore::SaveStore(std::string path) : path_(std::move(path)) {
     if (path_.empty()) return;
-    SaveFileRead read = readSaveFile(path_);
+    auto writer = std::make_unique<Writer>();
+    writer->target = resolveSaveLink(path_);
+    const SaveLock::State lock = writer->saveLock.acquire(writer->target);
+    const bool owner = lock != SaveLock::State::InUse;
+    // Temporary files are only ever written under the lock, so with it held
+    // any left over belong to a run that was killed.
+    if (lock == SaveLock::State::Held) {
+        int stale = removeStaleSaveTemporaries(writer->target);
+        if (stale > 0)
+            log().info("save store: removed " + std::to_string(stale) +
+                       " temporary file(s) an interrupted run left next to " + path_);
+    }
+
+    SaveFileRead read = readSaveFile(writer->target);
     if (read.state == SaveFileRead::State::Loaded) {
         adopt(std::move(read.contents));
     } else if (read.state == SaveFileRead::State::Broken) {
-        std::string error;
-        std::string aside = setBrokenSaveAside(path_, error);
-        std::string where = aside.empty() ? "it could not be moved aside (" + error + ")"
-                                          : "moved it to " + aside;
+        std::string where = "left it in place for the copy of the game that uses it";
+        if (owner) {
+            std::string error;
+            std::string aside = setBrokenSaveAside(writer->target, error);
+            where = aside.empty() ? "it could not be moved aside (" + error + ")" : "moved it to " + aside;
+        }
         log().error("save store: the save file " + path_ + " is unusable: " + read.problem + "; " +
                     where + "; starting from a fresh save");
     }
-    writer_ = std::make_unique<Writer>();
+    if (!owner) {
+        inUseByAnotherCopy(path_);
+        return;  // no writer: an in-memory store
+    }
+    writer_ = std::move(writer);
     writer_->thread = std::thread([w = writer_.get(), p = path_] { w->run(p); });
+}
+
+bool SaveStore::writesToDisk() const {
+    return writer_ && !writer_->memoryOnly.load(std::memory_order_relaxed);
 }
 
 SaveStore::~SaveStore() {

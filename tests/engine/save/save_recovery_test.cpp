@@ -84,7 +84,8 @@ TEST_F(SaveRecoveryTest, BrokenFilesAreSetAsideAndPlayStartsFresh) {
             // The broken file is kept aside, untouched, and named in the line.
             EXPECT_FALSE(std::filesystem::exists(path));
             std::vector<std::string> aside;
-            for (const auto& e : std::filesystem::directory_iterator(caseDir)) aside.push_back(e.path());
+            for (const auto& e : std::filesystem::directory_iterator(caseDir))
+                if (e.path() != path + ".lock") aside.push_back(e.path());
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_TRUE(aside[0].starts_with(path + ".corrupt-")) << aside[0];
             EXPECT_NE(errs[0].find(aside[0]), std::string::npos) << errs[0];
