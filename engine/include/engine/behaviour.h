@@ -108,6 +108,8 @@ TypeInfo buildTypeInfo() {
             info.clone = [](const Component& c) -> std::unique_ptr<Component> {
                 return std::make_unique<T>(static_cast<const T&>(c));
             };
+        if constexpr (requires(const T& c, FieldCheck& f) { c.checkFields(f); })
+            info.checkFields = [](const Component& c, FieldCheck& f) { static_cast<const T&>(c).checkFields(f); };
         if constexpr (requires(TypeBuilder<T>& b) { T::describe(b); }) {
             TypeBuilder<T> b(info);
             T::describe(b);

@@ -1,4 +1,5 @@
 // Lists the engine's own component types for scene files.
+#include "engine/anim/animator.h"
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
 #include "engine/ui/button.h"
@@ -10,6 +11,7 @@ void registerEngineTypes() {
     registerUiTypes();
     registerVisualTypes();
     registerPhysicsTypes();
+    registerAnimTypes();
 }
 
 }  // namespace sk
