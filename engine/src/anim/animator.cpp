@@ -145,12 +145,12 @@ void Animator::enterState(int state) {
 }
 
 void Animator::restart() {
-    if (!rt_->built) build();
+    if (!rt_->built && hasObject()) build();
     enterState(rt_->defaultState);
 }
 
 bool Animator::play(std::string_view state) {
-    if (!rt_->built) build();
+    if (!rt_->built && hasObject()) build();
     for (size_t i = 0; i < states.size(); ++i)
         if (states.at(i).name == state) {
             enterState(static_cast<int>(i));
@@ -168,15 +168,19 @@ std::string_view Animator::currentState() const {
 // ---- lifecycle --------------------------------------------------------------------
 
 void Animator::build() {
+    if (!hasObject()) {
+        // Paths lead from the object, so there is nothing to check them against yet.
+        log().printError("Animator::build: the animator is not on an object yet; it builds when added");
+        return;
+    }
     LiveFieldCheck check(*this);
     detail::compileAnimator(*this, check, rt_.get());
-    if (hasObject())
-        for (detail::RtTarget& t : rt_->targets) {
-            SceneObject* o = t.path.empty() ? &object() : object().findChild(t.path);
-            t.object = o;
-            t.renderer = o ? o->get<MeshRenderer>() : nullptr;
-            t.image = o ? o->get<Image>() : nullptr;
-        }
+    for (detail::RtTarget& t : rt_->targets) {
+        SceneObject* o = t.path.empty() ? &object() : object().findChild(t.path);
+        t.object = o;
+        t.renderer = o ? o->get<MeshRenderer>() : nullptr;
+        t.image = o ? o->get<Image>() : nullptr;
+    }
     values_.resize(parameters.size(), 0);
     // A copy keeps the state it was made in; anything else starts over.
     if (state_ < 0 || static_cast<size_t>(state_) >= rt_->states.size()) enterState(rt_->defaultState);
