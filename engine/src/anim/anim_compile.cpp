@@ -15,7 +15,14 @@ std::string at(const std::string& base, const char* member, size_t index) {
     return base + "." + member + "[" + std::to_string(index) + "]";
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out.push_back('\'');
+    out.append(s);
+    out.push_back('\'');
+    return out;
+}
 
 std::string seconds(float t) {
     char buf[32];
@@ -122,8 +129,11 @@ void Compiler::clip(size_t ci) {
     for (size_t i = 0; i < c.events.size(); ++i) event(c.events.at(i), at(fp, "events", i), false, length);
     if (out_) {
         rc.eventCount = static_cast<uint32_t>(out_->events.size()) - rc.firstEvent;
-        std::stable_sort(out_->events.begin() + rc.firstEvent, out_->events.end(),
-                         [](const RtEvent& x, const RtEvent& y) { return x.time < y.time; });
+        // A clip has a handful of events: an insertion sort keeps equal times in
+        // the order written, without the temporary buffer of a stable sort.
+        auto& ev = out_->events;
+        for (size_t i = rc.firstEvent + 1; i < ev.size(); ++i)
+            for (size_t j = i; j > rc.firstEvent && ev[j].time < ev[j - 1].time; --j) std::swap(ev[j], ev[j - 1]);
         rc.firstEnd = static_cast<uint32_t>(out_->events.size());
     }
     for (size_t i = 0; i < c.onEnd.size(); ++i) event(c.onEnd.at(i), at(fp, "onEnd", i), true, length);

@@ -23,11 +23,18 @@ public:
         t.op("Half", &AnimProbe::Half);
         t.op("next", &AnimProbe::next);
         t.op("Add", &AnimProbe::Add);
+        t.op("Vanish", &AnimProbe::Vanish);
     }
     void Start() { ++atStart; }
     void Half() { ++atHalf; }
     void next() { ++ends; }
     void Add(int n) { added += n; }
+    // Destroys its own object and the one it names, from inside the animation walk.
+    ObjectRef alsoDestroy;
+    void Vanish() {
+        if (SceneObject* o = alsoDestroy.get()) engine().destroy(*o);
+        engine().destroy(object());
+    }
 };
 
 std::string joined(const std::vector<SceneError>& errors) {
@@ -117,6 +124,24 @@ TEST(AnimatorClock, DisabledOrFrozenStandsStillAndEnablingRestarts) {
     a.setEnabled(false);
     a.setEnabled(true);
     EXPECT_FLOAT_EQ(a.stateTime(), 0.25f) << "without restartOnEnable it resumes";
+}
+
+TEST(AnimatorClock, AnEventMayDestroyAnimatorsDuringTheWalk) {
+    sktest::TestWorld w;
+    Engine& e = w.engine();
+    SceneObject& a = e.createObject("A");
+    SceneObject& b = e.createObject("B");
+    SceneObject& c = e.createObject("C");
+    for (SceneObject* o : {&a, &b, &c}) clockAnimator(*o, true);
+    a.require<Animator>().clips.at(0).events.push_back(AnimEvent{0.25f, "Vanish", ""});
+    a.require<Animator>().build();
+    a.require<AnimProbe>().alsoDestroy = b.ref();
+    ObjectRef cRef = c.ref();
+    e.runFrames(4, 0.25f);
+    EXPECT_EQ(e.find("A"), nullptr);
+    EXPECT_EQ(e.find("B"), nullptr);
+    ASSERT_TRUE(cRef);
+    EXPECT_EQ(cRef->require<AnimProbe>().atHalf, 1) << "the animators after them go on";
 }
 
 const char* const kWalker = R"({ "objects": [
