@@ -399,6 +399,7 @@ void compileAnimator(const Animator& a, FieldCheck& check, AnimRuntime* out) { C
 
 void AnimRuntime::clear() {
     built = false;
+    ++generation;
     defaultState = -1;
     targets.clear();
     tracks.clear();

@@ -68,6 +68,7 @@ struct RtState {
 
 struct AnimRuntime {
     bool built = false;
+    uint32_t generation = 0;  // bumped by every rebuild
     int defaultState = -1;
     std::vector<RtTarget> targets;
     std::vector<RtTrack> tracks;

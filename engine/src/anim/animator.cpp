@@ -174,6 +174,9 @@ void Animator::build() {
         return;
     }
     LiveFieldCheck check(*this);
+    // An advance that called an operation which rebuilt us must not go on with
+    // the old arrays.
+    ++epoch_;
     detail::compileAnimator(*this, check, rt_.get());
     for (detail::RtTarget& t : rt_->targets) {
         SceneObject* o = t.path.empty() ? &object() : object().findChild(t.path);
@@ -299,6 +302,7 @@ void Animator::advance(float dt) {
 
 void Animator::fireEvent(int index) {
     detail::RtEvent& e = rt_->events[static_cast<size_t>(index)];
+    const uint32_t generation = rt_->generation;
     SceneObject& o = object();
     if (o.isDestroyed() || !o.activeInHierarchy()) return;
     int receivers = 0;
@@ -319,6 +323,8 @@ void Animator::fireEvent(int index) {
         }
         e.arg.kind = op->arg;
         c.call(e.op, e.arg);
+        // A receiver that rebuilt this animator took `e` away.
+        if (rt_->generation != generation) return;
         if (o.isDestroyed() || !o.activeInHierarchy()) break;
     }
     if (receivers == 0)
