@@ -5,7 +5,7 @@
 //   2. physics steps (fixed 0.02 s of scaled time, at most 0.333 s per frame,
 //      none while the time scale is 0), each: physicsStep hooks, the world step,
 //      a first-frame start point, trigger and collision hooks;
-//   3. first-frame start point; everyFrame hooks;
+//   3. first-frame start point; everyFrame hooks; animators advance (animator.h);
 //   4. pointer, key-bound and button handlers;
 //   5. due delayed calls and timed sequences;
 //   6. first-frame start point; afterFrame hooks; rendering.
@@ -108,6 +108,8 @@ TypeInfo buildTypeInfo() {
             info.clone = [](const Component& c) -> std::unique_ptr<Component> {
                 return std::make_unique<T>(static_cast<const T&>(c));
             };
+        if constexpr (requires(const T& c, FieldCheck& f) { c.checkFields(f); })
+            info.checkFields = [](const Component& c, FieldCheck& f) { static_cast<const T&>(c).checkFields(f); };
         if constexpr (requires(TypeBuilder<T>& b) { T::describe(b); }) {
             TypeBuilder<T> b(info);
             T::describe(b);

@@ -218,6 +218,26 @@ const ValueType& valueTypeOf() {
     return vt;
 }
 
+// ---- checks of whole components ----------------------------------------------
+
+// What a component type's own check may ask about the data it was read from,
+// for rules the field kinds cannot state (keys in time order, names that must
+// match, paths to children). A type declares
+//     void checkFields(sk::FieldCheck& check) const;
+// and the scene validator calls it once the fields are written.
+class FieldCheck {
+public:
+    // Bad data in `field` ("clips[0].tracks[2].path").
+    virtual void error(std::string_view field, std::string message) = 0;
+    // False if no object is at `path` under the checked component's object ("" is
+    // the object itself, "Door/Left" a grandchild); otherwise `types` receives
+    // the types of the components on it.
+    virtual bool findObject(std::string_view path, std::vector<const TypeInfo*>& types) const = 0;
+
+protected:
+    ~FieldCheck() = default;
+};
+
 // ---- types --------------------------------------------------------------------
 
 enum HookBits : uint32_t {
@@ -239,6 +259,7 @@ struct TypeInfo {
     void* (*cast)(Component*) = nullptr;  // to the declaring type, for field access
     std::vector<FieldInfo> fields;        // declared by this type (bases hold theirs)
     std::vector<OpInfo> ops;
+    void (*checkFields)(const Component&, FieldCheck&) = nullptr;  // see FieldCheck
 
     bool isA(const TypeInfo& other) const {
         for (const TypeInfo* t = this; t; t = t->base)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/anim/animator.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "engine/random.h"
@@ -703,6 +704,8 @@ void Engine::frame(float dt) {
     // 3. every frame
     firstFrameStartPoint();
     runHookList(kHookEveryFrame, &Behaviour::everyFrame, "everyFrame");
+    // Animators after the scripts, so a bool set this frame shows this frame.
+    Animator::updateAll(*this, time_.deltaTime);
 
     // 4. handlers
     runHandlers();

@@ -1,4 +1,5 @@
 // Lists the engine's own component types for scene files.
+#include "engine/anim/animator.h"
 #include "engine/motion/path_mover.h"
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
@@ -11,6 +12,7 @@ void registerEngineTypes() {
     registerUiTypes();
     registerVisualTypes();
     registerPhysicsTypes();
+    registerAnimTypes();
     registerMotionTypes();
 }
 

@@ -44,6 +44,21 @@ struct Site {
     Origin origin;
 };
 
+class Validator;
+
+// A component's own check, answered from the document: children by name under
+// the component's object (the first of a name, as SceneObject::findChild).
+class DocFieldCheck final : public FieldCheck {
+public:
+    DocFieldCheck(Validator& v, const Site& s) : v_(v), site_(s) {}
+    void error(std::string_view field, std::string message) override;
+    bool findObject(std::string_view path, std::vector<const TypeInfo*>& types) const override;
+
+private:
+    Validator& v_;
+    Site site_;
+};
+
 class Validator {
 public:
     Validator(const SceneDocument& doc, ErrorSink& errors, Prepared& out)
@@ -51,6 +66,7 @@ public:
     void run();
 
 private:
+    friend class DocFieldCheck;
     void error(const Site& s, const FieldPath* f, std::string message);
     bool full() const { return errors_.full(); }
     void indexScopes();
@@ -79,6 +95,35 @@ void Validator::error(const Site& s, const FieldPath* f, std::string message) {
     appendPath(e.field, f);
     e.message = std::move(message);
     errors_.add(std::move(e));
+}
+
+void DocFieldCheck::error(std::string_view field, std::string message) {
+    FieldPath f{nullptr, field};
+    v_.error(site_, field.empty() ? nullptr : &f, std::move(message));
+}
+
+bool DocFieldCheck::findObject(std::string_view path, std::vector<const TypeInfo*>& types) const {
+    const auto& objs = v_.doc_.objects;
+    int cur = site_.object;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        int next = -1;
+        for (int i = cur + 1; i < objs[static_cast<size_t>(cur)].end; i = objs[static_cast<size_t>(i)].end)
+            if (objs[static_cast<size_t>(i)].name == part) {
+                next = i;
+                break;
+            }
+        if (next < 0) return false;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path = path.substr(slash + 1);
+    }
+    types.clear();
+    for (int k = v_.out_.firstComponent[static_cast<size_t>(cur)]; k < v_.out_.firstComponent[static_cast<size_t>(cur) + 1];
+         ++k)
+        if (const TypeInfo* t = v_.types_[static_cast<size_t>(k)]) types.push_back(t);
+    return true;
 }
 
 void Validator::indexScopes() {
@@ -415,6 +460,10 @@ void Validator::prepareComponent(int object, int flat, const DocComponent& dc) {
         }
         write(*fi->type, fi->access(owner->cast(c.get())), *df.value, s, &fp);
         if (full()) break;
+    }
+    if (type->checkFields && !full()) {
+        DocFieldCheck check(*this, Site{object, &dc, dc.origin});
+        type->checkFields(*c, check);
     }
     out_.components[static_cast<size_t>(flat)] = std::move(c);
 }

@@ -1,0 +1,97 @@
+// An animator's definitions turned into flat arrays of indices, so that a frame
+// compares no names and allocates nothing. Made by compileAnimator from the
+// scene-file fields; the same pass reports what is wrong with them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/ui/widgets.h"
+#include "engine/visual/mesh_renderer.h"
+
+namespace sk::detail {
+
+enum class AnimProp : uint8_t { Position, Scale, EulerRotation, QuatRotation, Active, Color, Float, Sprite, Fill };
+
+struct RtTarget {
+    std::string path;
+    ObjectRef object;
+    Ref<MeshRenderer> renderer;
+    Ref<Image> image;
+};
+
+struct RtTrack {
+    AnimProp prop;
+    bool stepped;
+    uint8_t width;      // values per key
+    uint32_t target;    // into targets
+    uint32_t firstKey;  // into times; values start at firstValue
+    uint32_t keyCount;
+    uint32_t firstValue;
+    uint32_t clip, index;  // the definition, for sprite names
+    std::string name;      // material property
+};
+
+struct RtEvent {
+    float time;
+    std::string op;
+    OpArg arg;  // every kind the text reads as is filled; `kind` is set per receiver
+    bool hasArg;
+    bool isInt, isFloat, isBool;
+};
+
+struct RtClip {
+    float length;
+    bool loop;
+    uint32_t firstTrack, trackCount;
+    uint32_t firstEvent, eventCount;  // sorted by time
+    uint32_t firstEnd, endCount;
+};
+
+struct RtCondition {
+    uint32_t param;
+    bool value;
+};
+
+struct RtTransition {
+    int to;
+    bool atEnd;
+    uint32_t firstCondition, conditionCount;
+};
+
+struct RtState {
+    int clip;  // -1: none
+    uint32_t firstTransition, transitionCount;
+};
+
+struct AnimRuntime {
+    bool built = false;
+    uint32_t generation = 0;  // bumped by every rebuild
+    int defaultState = -1;
+    std::vector<RtTarget> targets;
+    std::vector<RtTrack> tracks;
+    std::vector<float> times;
+    std::vector<float> values;
+    std::vector<RtEvent> events;
+    std::vector<RtClip> clips;  // one per definition, in order
+    std::vector<RtCondition> conditions;
+    std::vector<RtTransition> transitions;
+    std::vector<RtState> states;  // one per definition, or one made for the first clip
+
+    void clear();
+    // The live list: animators between onEnable and onDisable, of every engine.
+    static void add(Animator& a);
+    static void remove(Animator& a);
+    static void compact();
+};
+
+// Checks the animator's fields, reporting every problem to `check`; with `out`
+// also fills the runtime, leaving out what was reported.
+void compileAnimator(const Animator& a, FieldCheck& check, AnimRuntime* out);
+
+// Reads an event's argument text as each kind it can be.
+void parseEventArg(RtEvent& e, const std::string& text);
+
+}  // namespace sk::detail
