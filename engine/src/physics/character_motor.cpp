@@ -37,6 +37,7 @@ struct CharacterMotor::Sweeper {
     btCapsuleShape shape;
     btCollisionObject probe;  // the capsule for overlap tests; never in the world
     Vec3 centre{0};           // capsule centre in the object's frame (scaled)
+    float bottom = 0;         // the capsule's lowest point above the object's origin
     float radius = 0.5f;
     float cosMaxSlope = 0.766f;
 
@@ -97,16 +98,55 @@ struct CharacterMotor::Sweeper {
 
     btTransform at(const Vec3& pos) const { return btTransform(btQuaternion::getIdentity(), phys::toBt(pos + centre)); }
 
+    struct Ray : btCollisionWorld::ClosestRayResultCallback {
+        const Sweeper& s;
+        Ray(const Sweeper& sw, const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to), s(sw) {}
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return s.accepts(static_cast<const btCollisionObject*>(p->m_clientObject));
+        }
+    };
+
     // Fraction of the move from `from` by `move` before the capsule touches
     // something, and that surface's normal.
-    bool sweep(const Vec3& from, const Vec3& move, float& fraction, Vec3& normal) const {
+    bool sweep(const Vec3& from, const Vec3& move, float& fraction, Vec3& normal, Vec3* point = nullptr) const {
         const btTransform a = at(from), b = at(from + move);
         Cast cb(*this, a.getOrigin(), b.getOrigin());
         world->world->convexSweepTest(&shape, a, b, cb);
         if (!cb.hasHit()) return false;
         fraction = cb.m_closestHitFraction;
         normal = glm::normalize(phys::toSk(cb.m_hitNormalWorld));
+        if (point) *point = phys::toSk(cb.m_hitPointWorld);
         return true;
+    }
+
+    // How far the capsule may go along `move` and keep kSkin from what it
+    // meets (the sweep looks kSkin further, so a move that ends touching
+    // still keeps its gap); false if nothing is in the way.
+    bool reach(const Vec3& from, const Vec3& move, float& distance, Vec3& normal, Vec3* point = nullptr) const {
+        const float len = glm::length(move);
+        distance = len;
+        if (len < 1e-7f) return false;
+        const Vec3 longer = move * ((len + kSkin) / len);
+        float f;
+        if (!sweep(from, longer, f, normal, point)) return false;
+        distance = std::clamp(f * (len + kSkin) - kSkin, 0.0f, len);
+        return true;
+    }
+
+    // A capsule resting on an edge gets a slanted normal from it. The ground
+    // there is what a short ray finds just past the touching point, away from
+    // the capsule's axis: the top of a step, or the steep face of a slope.
+    Vec3 groundNormal(const Vec3& touch, const Vec3& pos, const Vec3& n) const {
+        if (n.y >= cosMaxSlope || n.y <= 0) return n;
+        Vec3 away(touch.x - pos.x - centre.x, 0, touch.z - pos.z - centre.z);
+        const float len = glm::length(away);
+        away = len > 1e-5f ? away / len : Vec3(0);
+        const Vec3 from = touch + away * 0.02f + Vec3(0, 0.05f, 0);
+        Ray cb(*this, phys::toBt(from), phys::toBt(from - Vec3(0, 0.15f, 0)));
+        world->world->rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+        if (!cb.hasHit()) return n;
+        const Vec3 g = glm::normalize(phys::toSk(cb.m_hitNormalWorld));
+        return g.y > 0 ? g : n;
     }
 
     // Moves along `move`, sliding along what it meets; walls and steep ground
@@ -115,13 +155,12 @@ struct CharacterMotor::Sweeper {
         for (int i = 0; i < kSlideIterations; ++i) {
             const float len = glm::length(move);
             if (len < 1e-6f) break;
-            float f;
+            float travel;
             Vec3 n;
-            if (!sweep(pos, move, f, n)) {
+            if (!reach(pos, move, travel, n)) {
                 pos += move;
                 break;
             }
-            const float travel = std::max(0.0f, f * len - kSkin);
             pos += move * (travel / len);
             move *= 1 - travel / len;
             if (lastNormal) *lastNormal = n;
@@ -186,6 +225,7 @@ bool CharacterMotor::setUp() {
     sweeper_->world = &physicsWorld(engine()).impl();
     sweeper_->self = &object();
     sweeper_->centre = cap->center() * sc;
+    sweeper_->bottom = sweeper_->centre.y - r - straight * 0.5f;
     return true;
 }
 
@@ -273,25 +313,26 @@ void CharacterMotor::physicsStep() {
     const float rise = std::max(0.0f, verticalSpeed_ * dt);
 
     const Vec3 start = s.recover(simPos_);
+    float touchHeight = 0;  // of the ground landed on, above the capsule's lowest point at the start
     auto attempt = [&](bool stepUp, Vec3& out, Vec3& normal) -> bool {
         Vec3 p = start;
         float lifted = 0;
         const float up = rise + (stepUp ? std::max(stepHeight, 0.0f) + kSkin : 0.0f);
         if (up > 0) {
-            float f;
             Vec3 n;
-            lifted = s.sweep(p, Vec3(0, up, 0), f, n) ? std::max(0.0f, f * up - kSkin) : up;
+            s.reach(p, Vec3(0, up, 0), lifted, n);
             p.y += lifted;
             if (rise > 0 && lifted < rise) verticalSpeed_ = 0;  // a ceiling
         }
         p = s.slide(p, move, true);
         const float hug = grounded_ ? std::max(stepHeight, 0.0f) + kSkin : 0.0f;
         const float down = std::max(0.0f, lifted - rise) + hug + fall;
-        float f;
-        Vec3 n;
-        if (down > 0 && s.sweep(p, Vec3(0, -down, 0), f, n)) {
-            p.y -= std::max(0.0f, f * down - kSkin);
-            normal = n;
+        float dropped;
+        Vec3 n, touch;
+        if (down > 0 && s.reach(p, Vec3(0, -down, 0), dropped, n, &touch)) {
+            p.y -= dropped;
+            normal = s.groundNormal(touch, p, n);
+            touchHeight = touch.y - (start.y + s.bottom);
             out = p;
             return true;
         }
@@ -303,7 +344,10 @@ void CharacterMotor::physicsStep() {
     Vec3 next, n(0, 1, 0);
     const bool tryStep = grounded_ && glm::dot(move, move) > 0 && stepHeight > 0;
     bool landed = attempt(tryStep, next, n);
-    if (tryStep && landed && n.y < s.cosMaxSlope) landed = attempt(false, next, n);
+    // Stepping up onto ground too steep, or higher than a step (the rounded
+    // bottom of the capsule would rest on the edge of a taller one): walk
+    // without the step instead.
+    if (tryStep && landed && (n.y < s.cosMaxSlope || touchHeight > stepHeight + kSkin)) landed = attempt(false, next, n);
 
     if (landed && n.y >= s.cosMaxSlope) {
         grounded_ = true;

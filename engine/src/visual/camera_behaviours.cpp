@@ -66,6 +66,7 @@ void SmoothFollow::describe(TypeBuilder<SmoothFollow>& t) {
 }
 
 void SmoothFollow::afterFrame() { place(deltaTime()); }
+void SmoothFollow::onEnable() { hasBearing_ = false; }
 
 void SmoothFollow::Snap() { place(-1); }
 
@@ -77,14 +78,18 @@ void SmoothFollow::place(float dt) {
     const Vec3 tp = t->transform().position();
     const Vec3 pos = me.position();
 
-    // Bearing from the camera to the target, swung towards the target's heading.
-    const Vec3 toTarget(tp.x - pos.x, 0, tp.z - pos.z);
+    // The bearing it keeps to the target, first taken from where it is, swung
+    // towards the target's heading.
     const float heading = t->transform().eulerAngles().y;
-    float bearing = glm::dot(toTarget, toTarget) > 1e-8f ? yawOf(toTarget) : heading;
+    if (!hasBearing_) {
+        const Vec3 toTarget(tp.x - pos.x, 0, tp.z - pos.z);
+        bearing_ = glm::dot(toTarget, toTarget) > 1e-8f ? yawOf(toTarget) : heading;
+        hasBearing_ = true;
+    }
     const float kh = snap ? (headingDamping > 0 ? 1.0f : 0.0f) : (headingDamping > 0 ? closing(headingDamping, dt) : 0.0f);
-    bearing += deltaAngle(bearing, heading) * kh;
+    bearing_ = repeat(bearing_ + deltaAngle(bearing_, heading) * kh, 360);
 
-    const Vec3 wanted = tp + Vec3(0, height, 0) - flatDirection(bearing) * distance;
+    const Vec3 wanted = tp + Vec3(0, height, 0) - flatDirection(bearing_) * distance;
     const Vec3 next = snap ? wanted : glm::mix(pos, wanted, closing(positionDamping, dt));
     const Vec3 look = tp + Vec3(0, lookHeight, 0) - next;
     Quat rot = me.rotation();

@@ -9,8 +9,9 @@
 //   the current rotation, so a retarget never jumps.
 // - SmoothFollow keeps its object `distance` behind and `height` above a
 //   target, swinging round behind the target's heading, and looks at it. It
-//   starts every frame from where its object is, so switching it on, or
-//   retargeting mid-way, glides from there instead of jumping.
+//   starts every frame from where its object is (and takes its bearing from
+//   there when switched on), so switching it on, or retargeting mid-way,
+//   glides from there instead of jumping.
 // - CameraShake adds a shaking offset to its object's position for a while and
 //   takes it away again. It composes with whatever else moves the object: the
 //   offset goes on after that mover has placed it (put the shake after the
@@ -52,6 +53,7 @@ public:
     float headingDamping = 3;    // how fast it swings round behind the target's heading; 0: never
 
     static void describe(TypeBuilder<SmoothFollow>& t);
+    void onEnable() override;
     void afterFrame() override;
     void SetTarget(ObjectRef t) { target = t; }
     // Jumps to the place and rotation it is heading for.
@@ -59,6 +61,8 @@ public:
 
 private:
     void place(float dt);
+    float bearing_ = 0;  // yaw from the camera towards the target
+    bool hasBearing_ = false;
 };
 
 class CameraShake : public Behaviour {
