@@ -180,3 +180,18 @@ TEST_F(CharacterTest, TheJoystickMovesItRelativeToTheCamera) {
     EXPECT_FALSE(m.isWalking());
     EXPECT_NEAR(m.simulatedPosition().x, stopped.x, 1e-4f);
 }
+
+TEST_F(CharacterTest, ACarDrivingIntoItShovesItAside) {
+    floor();
+    sk::SceneObject& car = box("car", {0, 0.8f, -3}, {2, 1.6f, 4}, 0, false);  // moved by its transform, as path movers are
+    sk::CharacterMotor& m = character({0, 0, 1});
+    steps(2);
+    for (int i = 0; i < 100; ++i) {
+        car.transform().setPosition({0, 0.8f, -3 + 0.04f * static_cast<float>(i)});  // 2 m/s
+        steps(1);
+        const float gap = m.simulatedPosition().z - 0.3f - (car.transform().position().z + 2);
+        ASSERT_GT(gap, -0.06f) << "step " << i << ": never deep inside the car";
+    }
+    EXPECT_GT(m.simulatedPosition().z, 3) << "pushed ahead of it";
+    EXPECT_NEAR(m.simulatedPosition().y, 0, 0.05f);
+}
