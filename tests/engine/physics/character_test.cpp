@@ -10,6 +10,8 @@
 
 #include "engine/physics/character_motor.h"
 #include "engine/registry.h"
+#include "engine/save_store.h"
+#include "engine/scene_file.h"
 #include "engine/ui/joystick.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_rect.h"
@@ -194,4 +196,46 @@ TEST_F(CharacterTest, ACarDrivingIntoItShovesItAside) {
     }
     EXPECT_GT(m.simulatedPosition().z, 3) << "pushed ahead of it";
     EXPECT_NEAR(m.simulatedPosition().y, 0, 0.05f);
+}
+
+// The same pieces from a scene file: a player on foot with its follow camera
+// and the joystick, walked by a finger on the joystick; a bad field is refused
+// with its place.
+TEST_F(CharacterTest, FromASceneFile) {
+    const char* const scene = R"({ "objects": [
+  { "name": "floor", "components": [ { "type": "BoxCollider", "fields": { "center": [0, -0.5, 0], "size": [100, 1, 100] } } ] },
+  { "name": "Player", "tag": "challan", "components": [
+      { "type": "CapsuleCollider", "fields": { "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0] } },
+      { "type": "CharacterMotor", "fields": { "speed": 3, "camera": "Main Camera", "joystick": "Canvas/JoyStick" } } ] },
+  { "name": "Main Camera", "transform": { "position": [0, 2, -4] }, "components": [
+      { "type": "SmoothFollow", "fields": { "target": "Player", "distance": 4, "height": 2, "headingDamping": 0 } },
+      { "type": "CameraShake", "fields": { "shakeOnEnable": false } } ] },
+  { "name": "Canvas", "components": [ { "type": "UiRect", "fields": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] } } ],
+    "children": [ { "name": "JoyStick", "components": [
+        { "type": "UiRect", "fields": { "anchorMin": [0, 0], "anchorMax": [0, 0], "anchoredPosition": [200, 200], "sizeDelta": [200, 200] } },
+        { "type": "Image" }, { "type": "Joystick", "fields": { "deadZone": 0.2 } } ],
+      "children": [ { "name": "Knob", "components": [ { "type": "UiRect", "fields": { "sizeDelta": [80, 80] } }, { "type": "Image" } ] } ] } ] }
+] })";
+    std::vector<sk::SceneError> errors;
+    sk::SceneDocumentPtr doc = sk::parseSceneDocument(scene, "onfoot.json", tw.dir().path(), errors);
+    ASSERT_TRUE(doc && sk::buildScene(engine(), *doc, errors)) << (errors.empty() ? "" : errors[0].text());
+    steps(3);
+    sk::uiLayer(engine()).pointer().pointerDown(1, {200, 200});
+    sk::uiLayer(engine()).pointer().pointerMove(1, {200, 300});
+    seconds(2);
+    sk::SceneObject& player = engine().require("Player");
+    EXPECT_GT(player.transform().position().z, 4) << "walked away from the camera";
+    EXPECT_NEAR(engine().store().getFloat("JoyStickValY"), 1, 1e-4f);
+    const sk::Vec3 cam = engine().require("Main Camera").transform().position();
+    EXPECT_LT(cam.z, player.transform().position().z - 2) << "the camera follows behind";
+    EXPECT_EQ(engine().require("Canvas/JoyStick/Knob").get<sk::UiRect>()->anchoredPosition, sk::Vec2(0, 100));
+
+    errors.clear();
+    auto bad = sk::parseSceneDocument(R"({ "objects": [ { "name": "P", "components": [
+        { "type": "CharacterMotor", "fields": { "maxSlope": "steep" } } ] } ] })", "bad.json", tw.dir().path(), errors);
+    ASSERT_TRUE(bad);
+    EXPECT_FALSE(sk::buildScene(engine(), *bad, errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].text().find("bad.json: P: component CharacterMotor: field 'maxSlope'"), std::string::npos)
+        << errors[0].text();
 }
