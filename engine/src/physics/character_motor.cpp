@@ -302,12 +302,12 @@ void CharacterMotor::physicsStep() {
     }
     const Vec3 velocity = (right * in.x + fwd * in.y) * std::max(speed, 0.0f);
     const Vec3 move = velocity * dt;
-    if (glm::dot(in, in) > kWalkInput * kWalkInput) {
+    if (glm::dot(in, in) > kWalkInput * kWalkInput && glm::dot(velocity, velocity) > 0) {
         const float turn = std::max(turnSpeed, 0.0f) * dt;
         yaw_ += std::clamp(deltaAngle(yaw_, yawOf(velocity)), -turn, turn);
     }
 
-    const float g = physicsWorld(engine()).gravity().y;
+    const float g = s.world->gravity.y;
     if (!grounded_) verticalSpeed_ = std::max(verticalSpeed_ + g * dt, -kMaxFallSpeed);
     const float fall = std::max(0.0f, -verticalSpeed_ * dt);
     const float rise = std::max(0.0f, verticalSpeed_ * dt);
