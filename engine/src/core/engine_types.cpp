@@ -1,9 +1,11 @@
 // Lists the engine's own component types for scene files.
 #include "engine/anim/animator.h"
 #include "engine/motion/path_mover.h"
+#include "engine/physics/character_motor.h"
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
 #include "engine/ui/button.h"
+#include "engine/visual/camera_behaviours.h"
 #include "engine/visual/visuals.h"
 
 namespace sk {
@@ -14,6 +16,10 @@ void registerEngineTypes() {
     registerPhysicsTypes();
     registerAnimTypes();
     registerMotionTypes();
+    registerType<CharacterMotor>();
+    registerType<SmoothLookAt>();
+    registerType<SmoothFollow>();
+    registerType<CameraShake>();
 }
 
 }  // namespace sk

@@ -2,6 +2,7 @@
 #include "engine/ui/button.h"
 
 #include "engine/registry.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
 
@@ -82,6 +83,7 @@ void registerUiTypes() {
     registerType<Image>();
     registerType<Slider>();
     registerType<AudioSource>();
+    registerType<Joystick>();
 }
 
 }  // namespace sk

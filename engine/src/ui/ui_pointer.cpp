@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/ui/button.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/widgets.h"
@@ -18,7 +19,8 @@ namespace {
 // The engine's own controls are listed from the start, so routing works
 // whether or not the scene-file registry was filled.
 std::vector<const TypeInfo*>& handlerTypes() {
-    static std::vector<const TypeInfo*> types{&typeOf<Button>(), &typeOf<PointerTrigger>(), &typeOf<Slider>()};
+    static std::vector<const TypeInfo*> types{&typeOf<Button>(), &typeOf<PointerTrigger>(), &typeOf<Slider>(),
+                                                  &typeOf<Joystick>()};
     return types;
 }
 }  // namespace

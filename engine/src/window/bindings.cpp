@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -36,19 +37,22 @@ constexpr NamedKey kNamedKeys[] = {
 constexpr const char* kDefaultBindings = R"({
   "actions": [
     { "name": "accelerate", "keys": ["up", "w"], "axes": ["righttrigger"], "buttons": ["rightshoulder"],
-      "press": ["Accelerator", "AcceleratorPedal", "RaceButton"], "axis": "Vertical+" },
+      "press": ["Accelerator", "AcceleratorPedal", "RaceButton"], "axis": "Vertical+", "joystick": [0, 1] },
     { "name": "brake", "keys": ["down", "s"], "axes": ["lefttrigger"], "buttons": ["leftshoulder"],
-      "press": ["Brake", "BrakePedal", "BrakeButton"], "axis": "Vertical-" },
+      "press": ["Brake", "BrakePedal", "BrakeButton"], "axis": "Vertical-", "joystick": [0, -1] },
     { "name": "steer left", "keys": ["left", "a"], "buttons": ["dpleft"],
-      "wheel": "Steering", "turn": -1, "press": ["LeftButton"], "tilt": -1, "axis": "Horizontal-" },
+      "wheel": "Steering", "turn": -1, "press": ["LeftButton"], "tilt": -1, "axis": "Horizontal-",
+      "joystick": [-1, 0] },
     { "name": "steer right", "keys": ["right", "d"], "buttons": ["dpright"],
-      "wheel": "Steering", "turn": 1, "press": ["RightButton"], "tilt": 1, "axis": "Horizontal+" },
+      "wheel": "Steering", "turn": 1, "press": ["RightButton"], "tilt": 1, "axis": "Horizontal+",
+      "joystick": [1, 0] },
     { "name": "nitro", "keys": ["n"], "buttons": ["a"], "press": ["Nitro", "NitroButton"] },
     { "name": "drift", "keys": ["space"], "buttons": ["b"], "press": ["Drift", "DriftButton"] },
     { "name": "camera", "buttons": ["y"], "press": ["CameraButton", "Camera"] },
     { "name": "reset", "buttons": ["x"], "press": ["ResetButton", "Reset"] },
     { "name": "pause", "keys": ["p"], "buttons": ["start"], "press": ["PauseButton", "Pause"] }
   ],
+  "joystick": { "x": "leftx", "y": "lefty", "invertY": true },
   "tilt": { "axis": "leftx", "deadZone": 0.2, "keyTilt": 0.6, "perSecond": 3 },
   "sticks": [
     { "axis": "leftx", "feeds": "Horizontal" },
@@ -143,7 +147,7 @@ public:
             fail(place, "must be an object");
             return false;
         }
-        unknownKeys(a, place, {"name", "keys", "buttons", "axes", "press", "wheel", "turn", "tilt", "axis"});
+        unknownKeys(a, place, {"name", "keys", "buttons", "axes", "press", "wheel", "turn", "tilt", "axis", "joystick"});
         auto name = a.find("name");
         if (name == a.end() || !name->is_string() || name->get<std::string>().empty()) {
             fail(place + ".name", "every action needs a name");
@@ -212,6 +216,16 @@ public:
             s.pop_back();
             out.axis = s;
         }
+        if (auto j = a.find("joystick"); j != a.end()) {
+            if (!j->is_array() || j->size() != 2 || !(*j)[0].is_number() || !(*j)[1].is_number() ||
+                std::fabs((*j)[0].get<double>()) > 1 || std::fabs((*j)[1].get<double>()) > 1 ||
+                ((*j)[0].get<double>() == 0 && (*j)[1].get<double>() == 0)) {
+                fail(place + ".joystick", "must be the direction it pushes the joystick, [x, y], each from -1 to 1, not both 0");
+                return false;
+            }
+            out.joystickX = (*j)[0].get<float>();
+            out.joystickY = (*j)[1].get<float>();
+        }
         return true;
     }
 
@@ -220,7 +234,7 @@ public:
             fail("top level", "must be an object with \"actions\"");
             return;
         }
-        unknownKeys(root, "", {"actions", "tilt", "sticks", "axisReaders", "pressThreshold", "wheel"});
+        unknownKeys(root, "", {"actions", "joystick", "tilt", "sticks", "axisReaders", "pressThreshold", "wheel"});
         auto actions = root.find("actions");
         if (actions == root.end() || !actions->is_array()) {
             fail("actions", "must be a list of actions");
@@ -230,6 +244,20 @@ public:
             BindingAction a;
             if (!action((*actions)[i], "actions[" + std::to_string(i) + "]", a)) return;
             b.actions.push_back(std::move(a));
+        }
+        if (auto j = root.find("joystick"); j != root.end()) {
+            if (!j->is_object()) return fail("joystick", "must be an object");
+            unknownKeys(*j, "joystick", {"x", "y", "invertY"});
+            for (const char* k : {"x", "y"}) {
+                auto ax = j->find(k);
+                if (ax == j->end() || !ax->is_string() || controllerAxisFromName(ax->get<std::string>()) < 0)
+                    return fail(std::string("joystick.") + k, "must be a controller axis name (\"leftx\")");
+                (*k == 'x' ? b.joystickAxisX : b.joystickAxisY) = ax->get<std::string>();
+            }
+            if (auto inv = j->find("invertY"); inv != j->end()) {
+                if (!inv->is_boolean()) return fail("joystick.invertY", "must be true or false");
+                b.joystickInvertY = inv->get<bool>();
+            }
         }
         if (auto t = root.find("tilt"); t != root.end()) {
             if (!t->is_object()) return fail("tilt", "must be an object");

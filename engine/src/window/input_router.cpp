@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/registry.h"
+#include "engine/ui/joystick.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_rect.h"
 
@@ -173,6 +174,8 @@ void InputRouter::focusLost() {
         if (keysHeld_.test(k)) keyUp(k);
     controllerRemoved();
     engine_.ui().pointer().releaseAll();
+    joystickDown_ = false;
+    joystick_.reset();
     fingerUsed_.fill(false);
 }
 
@@ -204,6 +207,14 @@ void InputRouter::begin(size_t a) {
     ActionState& st = actions_[a];
     st.mode = Mode::Nothing;
     st.target.reset();
+    if (b.pushesJoystick()) {
+        // On foot the driving controls are hidden; the same keys walk.
+        if (SceneObject* j = shownJoystick()) {
+            st.mode = Mode::Joystick;
+            joystick_ = j->ref();
+            return;
+        }
+    }
     if (!b.axis.empty() && sceneReadsAxes()) {
         // Keys already reach "Horizontal" / "Vertical" through the engine's
         // input; a controller button drives the same axis instead.
@@ -261,8 +272,65 @@ void InputRouter::end(size_t a) {
 bool InputRouter::isActionPressing(std::string_view action) const {
     for (size_t a = 0; a < actions_.size(); ++a)
         if (bindings_.actions[a].name == action)
-            return actions_[a].mode == Mode::Press || actions_[a].mode == Mode::Wheel;
+            return actions_[a].mode == Mode::Press || actions_[a].mode == Mode::Wheel ||
+                   (actions_[a].mode == Mode::Joystick && joystickDown_);
     return false;
+}
+
+SceneObject* InputRouter::shownJoystick() const {
+    // Looked up when a key goes down or the stick leaves its centre, not every frame.
+    for (Component* c : engine_.findAllByType(typeOf<Joystick>()))
+        if (c->isActiveAndEnabled()) return &c->object();
+    return nullptr;
+}
+
+void InputRouter::driveJoystick() {
+    Vec2 push(0);
+    bool keysHeld = false;
+    for (size_t a = 0; a < actions_.size(); ++a)
+        if (actions_[a].mode == Mode::Joystick) {
+            push += Vec2(bindings_.actions[a].joystickX, bindings_.actions[a].joystickY);
+            keysHeld = true;
+        }
+    Vec2 stick(0);
+    const int ax = controllerAxisFromName(bindings_.joystickAxisX);
+    const int ay = controllerAxisFromName(bindings_.joystickAxisY);
+    if (ax >= 0 && ay >= 0) {
+        stick = Vec2(deadZoned(axisValue_[ax], bindings_.deadZone), deadZoned(axisValue_[ay], bindings_.deadZone));
+        if (bindings_.joystickInvertY) stick.y = -stick.y;
+    }
+    const bool stickOut = stick != Vec2(0);
+    if (stickOut && !stickWasOut_) {
+        if (!joystick_.get())
+            if (SceneObject* j = shownJoystick()) joystick_ = j->ref();
+        stickDrives_ = joystick_.get() != nullptr;
+    }
+    if (!stickOut) stickDrives_ = false;
+    stickWasOut_ = stickOut;
+
+    Vec2 v = push + (stickDrives_ ? stick : Vec2(0));
+    if (float len = glm::length(v); len > 1) v /= len;
+    SceneObject* target = joystick_.get();
+    Joystick* js = target ? target->get<Joystick>() : nullptr;
+    const bool shown = js && js->isActiveAndEnabled();
+    UiPointer& pointer = engine_.ui().pointer();
+    if (!shown || v == Vec2(0)) {
+        if (joystickDown_) pointer.pointerUp(kJoystickPointer, joystickAt_);
+        joystickDown_ = false;
+        if (!shown || (!keysHeld && !stickDrives_)) joystick_.reset();
+        return;
+    }
+    const Vec2 centre = js->centre();
+    if (!joystickDown_) {
+        if (!pointer.pressElement(kJoystickPointer, *target, centre)) return;
+        joystickDown_ = true;
+        joystickAt_ = centre;
+    }
+    const Vec2 at = centre + v * js->effectiveTravel();
+    if (at != joystickAt_) {
+        pointer.pointerMove(kJoystickPointer, at);
+        joystickAt_ = at;
+    }
 }
 
 void InputRouter::feedStickAxes() {
@@ -310,6 +378,7 @@ void InputRouter::update(float dt) {
         float rad = st.wheelAngle * kDeg2Rad;
         pointer.pointerMove(actionPointer(a), st.wheelCentre + st.wheelRadius * Vec2(std::sin(rad), std::cos(rad)));
     }
+    driveJoystick();
     keyTarget = std::clamp(keyTarget, -1.0f, 1.0f);
     float step = bindings_.tiltPerSecond * dt;
     keyTilt_ = keyTilt_ < keyTarget ? std::min(keyTarget, keyTilt_ + step) : std::max(keyTarget, keyTilt_ - step);

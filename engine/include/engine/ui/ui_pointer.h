@@ -87,9 +87,9 @@ private:
     ModalOwner modal_;
 };
 
-// Component types that take pointer events. Button, PointerTrigger and Slider
-// are always listed; a new control (the on-screen joystick) lists its own type
-// once at start-up, next to registering it for scene files.
+// Component types that take pointer events. Button, PointerTrigger, Slider
+// and Joystick are always listed; a new control lists its own type once at
+// start-up, next to registering it for scene files.
 void addPointerHandlerType(const TypeInfo& type);
 bool isPointerHandler(const Component& c);
 // The nearest object, from `o` up through its ancestors, with an enabled

@@ -12,7 +12,8 @@
 //         "press": ["Accelerator", "AcceleratorPedal"], "axis": "Vertical+" },
 //       { "name": "steer left", "keys": ["left", "a"], "buttons": ["dpleft"],
 //         "wheel": "Steering", "turn": -1, "press": ["LeftButton"], "tilt": -1,
-//         "axis": "Horizontal-" } ],
+//         "axis": "Horizontal-", "joystick": [-1, 0] } ],
+//     "joystick": { "x": "leftx", "y": "lefty", "invertY": true },
 //     "tilt": { "axis": "leftx", "deadZone": 0.2, "keyTilt": 0.6 },
 //     "sticks": [ { "axis": "leftx", "feeds": "Horizontal" } ],
 //     "axisReaders": ["playercontroller"] }
@@ -52,6 +53,12 @@ struct BindingAction {
     // this action drives this axis instead ("Horizontal-", "Vertical+").
     std::string axis;
     int axisDirection = 0;
+    // While an on-screen joystick is shown, this action pushes its knob this
+    // way instead of pressing anything (held actions add up, diagonals come
+    // out at full deflection, not beyond).
+    float joystickX = 0;
+    float joystickY = 0;
+    bool pushesJoystick() const { return joystickX != 0 || joystickY != 0; }
 };
 
 struct StickFeed {
@@ -70,6 +77,10 @@ struct Bindings {
     float tiltPerSecond = 3.0f;  // how fast key tilt comes and goes
     // Controller axes fed into named input axes.
     std::vector<StickFeed> sticks;
+    // The controller stick that drags a shown on-screen joystick (empty: none).
+    std::string joystickAxisX;
+    std::string joystickAxisY;
+    bool joystickInvertY = false;
     // Component types whose presence marks a scene that reads the device axes
     // itself; there the movement keys press nothing.
     std::vector<std::string> axisReaders;

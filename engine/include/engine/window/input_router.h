@@ -11,6 +11,9 @@
 //   on-screen control, but only while it is shown, and a key filter (the
 //   advert layer) sees every key press first.
 // - A bound control stays pressed while any of its keys or buttons is held.
+// - While an on-screen joystick is shown, actions that push it (and the
+//   controller stick the bindings name for it) drag its knob as one pointer
+//   of their own, from the joystick's centre towards the sum of what is held.
 // - Controller axes do nothing unless the bindings name them; a bound axis
 //   inside its dead zone reads as zero, so a stick resting slightly off centre
 //   produces no input.
@@ -36,6 +39,8 @@ public:
     static constexpr int kMaxFingers = 6;
     // Bound actions press their controls as pointers of these ids.
     static constexpr int kFirstActionPointer = 60;
+    // The pointer that drags a shown on-screen joystick for keys and the stick.
+    static constexpr int kJoystickPointer = 59;
     // "Mouse X" / "Mouse Y" per reference pixel moved.
     static constexpr float kMouseAxisPerPixel = 0.1f;
 
@@ -89,7 +94,7 @@ public:
     float tilt() const { return tilt_; }
 
 private:
-    enum class Mode : uint8_t { Idle, Press, Wheel, Tilt, Axis, Nothing };
+    enum class Mode : uint8_t { Idle, Press, Wheel, Tilt, Axis, Joystick, Nothing };
     struct Source {
         enum Kind : uint8_t { Key, Button, AxisSide } kind;
         int key = 0;
@@ -116,6 +121,8 @@ private:
     Vec2 toCanvas(Vec2 windowPixel) const;
     int fingerPointer(int64_t finger, bool claim);
     void feedStickAxes();
+    SceneObject* shownJoystick() const;
+    void driveJoystick();
 
     Engine& engine_;
     Bindings bindings_;
@@ -130,6 +137,12 @@ private:
     float tilt_ = 0;
     Vec3 sensor_{0, 0, -1};
     bool hasSensor_ = false;
+    // The joystick being dragged for keys and the stick.
+    ObjectRef joystick_;
+    bool joystickDown_ = false;
+    bool stickWasOut_ = false;   // the stick was off centre last frame
+    bool stickDrives_ = false;   // it left the centre while a joystick was shown
+    Vec2 joystickAt_{0};
     Vec2 mouseDelta_{0};
     bool mouseMoved_ = false;
 };
