@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animator.h"
 #include "engine/log.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/joystick.h"
@@ -262,9 +263,10 @@ void CharacterMotor::writePose(const Vec3& p, float yaw) {
 void CharacterMotor::setWalking(bool on) {
     if (walking_ == on) return;
     walking_ = on;
-    // The animator's walk / idle parameter is set here, and only here, once
-    // the object's animator offers a bool parameter by name:
-    //     if (auto* a = get<Animator>()) a->setBool(walkParameter, on);
+    // Only on a change, so an animator may also be driven by a script between
+    // changes without the motor fighting it every step.
+    if (!walkParameter.empty())
+        if (auto* a = get<Animator>()) a->setBool(walkParameter, on);
 }
 
 void CharacterMotor::physicsStep() {

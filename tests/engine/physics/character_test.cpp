@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/anim/animator.h"
 #include "engine/physics/character_motor.h"
 #include "engine/registry.h"
 #include "engine/save_store.h"
@@ -166,12 +167,17 @@ TEST_F(CharacterTest, TheJoystickMovesItRelativeToTheCamera) {
     sk::CharacterMotor& m = character({0, 0, 0});
     m.camera = cam.ref();
     m.joystick = pad.ref();
+    sk::Animator& legs = m.object().add<sk::Animator>();
+    legs.parameters.push_back("walk");
+    legs.build();
     steps(2);
+    EXPECT_FALSE(legs.getBool("walk"));
     sk::UiPointer& pointer = sk::uiLayer(engine()).pointer();
     pointer.pointerDown(1, {200, 200});
     pointer.pointerMove(1, {200, 300});  // pushed up: away from the camera
     seconds(1);
     EXPECT_TRUE(m.isWalking());
+    EXPECT_TRUE(legs.getBool("walk")) << "its animator walks with it";
     EXPECT_NEAR(m.simulatedPosition().x, 3, 0.1f);
     EXPECT_NEAR(m.simulatedPosition().z, 0, 0.01f);
     EXPECT_NEAR(m.object().transform().eulerAngles().y, 90, 1) << "it faces the way it walks";
@@ -180,6 +186,7 @@ TEST_F(CharacterTest, TheJoystickMovesItRelativeToTheCamera) {
     const Vec3 stopped = m.simulatedPosition();
     seconds(0.5f);
     EXPECT_FALSE(m.isWalking());
+    EXPECT_FALSE(legs.getBool("walk"));
     EXPECT_NEAR(m.simulatedPosition().x, stopped.x, 1e-4f);
 }
 
