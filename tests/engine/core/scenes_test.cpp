@@ -52,7 +52,8 @@ TEST_F(FileScenes, AsynchronousLoadHoldsAtExactlyPointNineUntilTheGateOpens) {
     auto op = e->scenes().loadAsync("Second");
     ASSERT_TRUE(op);
     op->allowActivation = false;
-    EXPECT_LT(op->progress(), 0.9f);
+    // The loader thread may already have read the small file by now.
+    EXPECT_LE(op->progress(), 0.9f);
     framesUntil(*e, [&] { return op->progress() >= 0.9f; });
     EXPECT_EQ(op->progress(), 0.9f);
     e->runFrames(30);
