@@ -68,7 +68,7 @@ TEST_F(AdsTest, ABrokenFileIsReportedOnceByNameAndTheDefaultsAreUsed) {
         const char* problem;
     };
     const Case cases[] = {
-        {R"({"fill": tru})", "it is not valid JSON (parse error at line 1, column"},
+        {R"({"fill": tru})", "it is not valid JSON (line 1, column 13: syntax error"},
         {"", "it is not valid JSON"},
         {R"([1, 2])", "it must hold one JSON object"},
         {R"({"fill": 1})", "field 'fill' must be true or false"},

@@ -130,7 +130,7 @@ TEST(Audio, TheDummyDeviceStillEndsClips) {
     missing.clip = "horn";
     src.Play();
     missing.Play();
-    EXPECT_TRUE(world.logged("audio: " + dir.file("horn.wav") + ": cannot be read"));
+    EXPECT_TRUE(world.logged("audio: " + dir.file("horn.wav") + ": no such file"));
     EXPECT_FALSE(missing.isPlaying()) << "a clip that cannot be read ends at once";
     EXPECT_TRUE(src.isPlaying());
     // The dummy driver pulls samples in real time.
