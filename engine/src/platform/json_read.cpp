@@ -42,8 +42,11 @@ public:
         f.key = k;
         return dom_.key(k);
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        // The position is just past the offending character, or past the whole
+        // number for one out of range: the place shown is the number's start.
         errorByte = position;
+        tokenLength = e.id == 406 ? std::min(token.size(), position) : 1;
         std::string what = e.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
         size_t cut = what.find("] ");
@@ -55,7 +58,8 @@ public:
     }
 
     std::string error;
-    size_t errorByte = 0;  // counts from 1; 0 when the error has no byte position
+    size_t errorByte = 0;  // bytes read when the error was found; 0 when it has no position
+    size_t tokenLength = 0;
 
 private:
     struct Frame {
@@ -124,7 +128,7 @@ bool parseJsonStrict(std::string_view text, Json& out, std::string& error) {
     if (ok) return true;
     out = Json();
     if (sax.errorByte > 0)
-        error = jsonPlace(text, sax.errorByte - 1) + ": " + sax.error;
+        error = jsonPlace(text, sax.errorByte - std::max<size_t>(sax.tokenLength, 1)) + ": " + sax.error;
     else
         error = sax.error.empty() ? "cannot be read" : sax.error;
     return false;

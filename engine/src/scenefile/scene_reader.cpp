@@ -42,6 +42,7 @@ namespace {
 
 // Children nested deeper than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 200;
+constexpr float kMaxScale = 1e6f;
 
 std::string childPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
@@ -208,6 +209,12 @@ void Reader::readTransform(const JValue& v, DocObject& o, const At& at) {
         } else if (m.key == "scale") {
             Vec3 s;
             e = readVec(m.value, &s.x, 3);
+            // A flat, mirrored or vast object has no volume a collider or the
+            // lighting can work with.
+            for (int i = 0; i < 3 && e.empty(); ++i)
+                if (!(s[i] > 0 && s[i] <= kMaxScale))
+                    e = "element " + std::to_string(i) + ": the scale " + m.value[static_cast<size_t>(i)].text() +
+                        " is outside the scales an object takes (above 0 and at most 1e6)";
             if (e.empty()) o.scale = s;
         } else {
             e = "unknown key (a transform has \"position\", \"rotation\", \"scale\")";
