@@ -15,9 +15,15 @@ all=(scene save ads bindings font)
 if [[ "$target" == all ]]; then targets=("${all[@]}"); else targets=("$target"); fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_FUZZ=ON \
-  -DSK_BUILD_TESTS=OFF -DSK_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
+command -v clang++ >/dev/null || { echo "run.sh: clang++ is needed (apt-get install clang libclang-rt-14-dev)"; exit 1; }
+mkdir -p "$build"
+if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_FUZZ=ON \
+         -DSK_BUILD_TESTS=OFF -DSK_BUILD_BENCH=OFF &&
+       cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"; } >"$build/fuzz-build.log" 2>&1; then
+  echo "run.sh: building the fuzz targets failed:"
+  tail -n 40 "$build/fuzz-build.log"
+  exit 1
+fi
 
 # Bytes per input: scene files and fonts need room for structure, the small
 # settings files do not.
