@@ -2,8 +2,10 @@
 // stb_truetype reads any of it (stb trusts every offset it reads), and the
 // real one bakes the signs the game's text uses.
 #include <gtest/gtest.h>
+#include <stb/stb_truetype.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -165,6 +167,35 @@ TEST(Font, DamagedFontsAreRefusedWithAReason) {
         EXPECT_FALSE(sk::gfx::bakeFont(c.font.data(), c.font.size(), bake, why));
         EXPECT_NE(why.find(c.reason), std::string::npos) << why;
     }
+}
+
+// The fuzz seeds, and the inputs fuzzing found faults with, kept as regression
+// cases: each bakes or is refused with a reason, without a sanitizer report.
+TEST(Font, TheFuzzCorpusBakesOrIsRefused) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SK_FONT_CORPUS_DIR)) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        sk::gfx::FontBake bake;
+        std::string why;
+        if (!sk::gfx::bakeFont(font.data(), font.size(), bake, why)) {
+            EXPECT_FALSE(why.empty());
+        }
+        // Every glyph that passes its check, read by stb as the fuzz target does
+        // (a composite placing a part past 16-bit coordinates was found so).
+        sk::gfx::TrueTypeFont checked;
+        stbtt_fontinfo info;
+        if (checked.open(font.data(), font.size(), why) && stbtt_InitFont(&info, font.data(), 0)) {
+            for (int g = 0; g < checked.glyphCount(); ++g) {
+                stbtt_vertex* vertices = nullptr;
+                if (checked.checkGlyph(g, why) && stbtt_GetGlyphShape(&info, g, &vertices) > 0)
+                    stbtt_FreeShape(&info, vertices);
+            }
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

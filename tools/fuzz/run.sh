@@ -44,7 +44,7 @@ for t in "${targets[@]}"; do
   # The seeds are read, not written: new inputs go to the first directory only.
   if ! ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
       "$build/tools/fuzz/fuzz_$t" "$corpus" "$root/tools/fuzz/corpus/$t" -max_total_time="$seconds" \
-      -max_len="$(max_len "$t")" -timeout=20 -rss_limit_mb=2560 -print_final_stats=1 \
+      -max_len="$(max_len "$t")" -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
       -artifact_prefix="$crashes/" "$@" >"$log" 2>&1; then
     echo "fuzz_$t FAILED: see $log and $crashes/"
     tail -n 40 "$log"

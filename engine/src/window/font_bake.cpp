@@ -59,6 +59,7 @@ bool bakeFont(const unsigned char* data, size_t size, FontBake& out, std::string
 
     out.atlas.assign(static_cast<size_t>(FontBake::kAtlasSize) * FontBake::kAtlasSize, 0);
     int penX = 1, penY = 1, rowH = 0;
+    double work = 0;
     out.direct.assign(512, Glyph{});
     for (uint32_t cp : codepoints()) {
         const int index = font.glyphIndex(cp);
@@ -70,6 +71,13 @@ bool bakeFont(const unsigned char* data, size_t size, FontBake& out, std::string
         }
         if (std::max({std::abs(bx0), std::abs(by0), std::abs(bx1), std::abs(by1)}) > maxUnits) {
             why = "the glyph of " + signName(cp) + " is far larger than a line of text";
+            return false;
+        }
+        const double pixels = (static_cast<double>(bx1 - bx0) * scale + 2 * kPadding + 2) *
+                              (static_cast<double>(by1 - by0) * scale + 2 * kPadding + 2);
+        work += pixels * font.outlineSize(index);
+        if (work > FontBake::kMaxBakeWork) {
+            why = "the glyphs' outlines are too complex to bake (at " + signName(cp) + ")";
             return false;
         }
         Glyph g;

@@ -24,6 +24,10 @@ struct FontBake {
     static constexpr int kAtlasSize = 1024;
     // A glyph taller or wider than this many lines is taken for damage.
     static constexpr float kMaxGlyphLines = 4;
+    // The distance field costs pixels times outline vertices per glyph; a
+    // font asking for more than this in all is refused rather than baked for
+    // minutes. The game's font needs about a tenth of it (1.4e7).
+    static constexpr double kMaxBakeWork = 1.5e8;
 
     std::vector<unsigned char> atlas;  // kAtlasSize squared, one byte a pixel
     float ascent = 0, descent = 0, lineGap = 0;

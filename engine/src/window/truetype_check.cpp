@@ -2,6 +2,8 @@
 #include "truetype_check.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace sk::gfx {
 
@@ -180,6 +182,7 @@ bool TrueTypeFont::open(const unsigned char* data, size_t size, std::string& why
         return false;
     }
     points_.assign(static_cast<size_t>(numGlyphs_), kUnchecked);
+    extent_.assign(static_cast<size_t>(numGlyphs_), 0.0);
     return true;
 }
 
@@ -312,6 +315,23 @@ int TrueTypeFont::outlinePoints(int glyph, int depth, std::string& why) {
             coords += (f & 4) ? 1 : (f & 32) ? 0 : 2;
         }
         if (p + coords > end) return damaged("its coordinates run past its end");
+        // The coordinates as stb reads them: deltas summed, kept in 16 bits.
+        double extent = 0;
+        for (int axis = 0; axis < 2; ++axis) {
+            const unsigned char shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+            int32_t at = 0;
+            for (unsigned char f : flags) {
+                if (f & shortBit) {
+                    const int d = data_[p++];
+                    at += (f & sameBit) ? d : -d;
+                } else if (!(f & sameBit)) {
+                    at += static_cast<int16_t>(u16(static_cast<uint32_t>(p)));
+                    p += 2;
+                }
+                extent = std::max(extent, static_cast<double>(std::abs(static_cast<int>(static_cast<int16_t>(at)))));
+            }
+        }
+        extent_[static_cast<size_t>(glyph)] = extent;
         // stb looks one point ahead of a contour that starts off the curve.
         for (int st : starts)
             if (!(flags[static_cast<size_t>(st)] & 1) && st == n - 1)
@@ -326,11 +346,29 @@ int TrueTypeFont::outlinePoints(int glyph, int depth, std::string& why) {
         const uint16_t f = u16(static_cast<uint32_t>(p)), part = u16(static_cast<uint32_t>(p + 2));
         p += 4;
         if (!(f & 2)) return damaged("a part placed by matching points (not supported)");
+        const uint64_t args = p;
         p += (f & 1) ? 4 : 2;
+        const uint64_t scales = p;
         if (f & 8) p += 2;
         else if (f & 0x40) p += 4;
         else if (f & 0x80) p += 8;
         if (p > end) return damaged("its parts run past its end");
+        // The part's placement as stb applies it: (a b; c d) and an offset (e, f).
+        auto s16 = [&](uint64_t at) { return static_cast<double>(static_cast<int16_t>(u16(static_cast<uint32_t>(at)))); };
+        auto s8 = [&](uint64_t at) { return static_cast<double>(static_cast<signed char>(data_[at])); };
+        const double e = (f & 1) ? s16(args) : s8(args), fo = (f & 1) ? s16(args + 2) : s8(args + 1);
+        double a = 1, b = 0, c = 0, d = 1;
+        if (f & 8) {
+            a = d = s16(scales) / 16384;
+        } else if (f & 0x40) {
+            a = s16(scales) / 16384;
+            d = s16(scales + 2) / 16384;
+        } else if (f & 0x80) {
+            a = s16(scales) / 16384;
+            b = s16(scales + 2) / 16384;
+            c = s16(scales + 4) / 16384;
+            d = s16(scales + 6) / 16384;
+        }
         if (part >= numGlyphs_) return damaged("a part names glyph " + std::to_string(part) + ", not in the font");
         std::string inner;
         const int n = outlinePoints(part, depth + 1, inner);
@@ -339,6 +377,12 @@ int TrueTypeFont::outlinePoints(int glyph, int depth, std::string& why) {
             points_[static_cast<size_t>(glyph)] = kDamaged;
             return -1;
         }
+        const double m = std::sqrt(a * a + b * b), nn = std::sqrt(c * c + d * d);
+        const double partExtent = extent_[part];
+        const double x = m * (std::abs(a) * partExtent + std::abs(c) * partExtent + std::abs(e));
+        const double y = nn * (std::abs(b) * partExtent + std::abs(d) * partExtent + std::abs(fo));
+        if (std::max(x, y) > kMaxCoordinate) return damaged("a part is placed outside the coordinates a glyph can have");
+        extent_[static_cast<size_t>(glyph)] = std::max(extent_[static_cast<size_t>(glyph)], std::max(x, y));
         total += n;
         if (total > kMaxPoints * 2) return damaged("its parts add up to more than " + std::to_string(kMaxPoints * 2) + " points");
         more = (f & 0x20) != 0;

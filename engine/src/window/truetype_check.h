@@ -5,6 +5,7 @@
 // character map is read here, within bounds, instead).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +19,9 @@ public:
     // they would cost the signed-distance bake time and memory without bound.
     static constexpr int kMaxPoints = 4096;
     static constexpr int kMaxComponentDepth = 8;
+    // stb stores outline coordinates as 16-bit integers: a composite glyph's
+    // placed parts must stay inside them (with room for rounding).
+    static constexpr double kMaxCoordinate = 32000;
 
     // Checks the table directory and the tables stb uses (cmap, head, hhea,
     // hmtx, maxp, loca, glyf). False with `why` on the first fault found.
@@ -33,6 +37,8 @@ public:
     // within the font and can be drawn; the box is in font units.
     bool checkGlyph(int glyph, std::string& why, int* x0 = nullptr, int* y0 = nullptr, int* x1 = nullptr,
                     int* y1 = nullptr);
+    // The vertices stb makes of a checked glyph's outline (at most).
+    int outlineSize(int glyph) const { return std::max(points_[static_cast<size_t>(glyph)], 0); }
 
 private:
     struct Span {
@@ -53,7 +59,8 @@ private:
     int numGlyphs_ = 0;
     int locFormat_ = 0;
     int unitsPerEm_ = 0, ascent_ = 0, descent_ = 0;
-    std::vector<int> points_;  // per glyph: -2 unchecked, -3 being checked, -1 damaged, else points
+    std::vector<int> points_;     // per glyph: -2 unchecked, -3 being checked, -1 damaged, else points
+    std::vector<double> extent_;  // per checked glyph: the largest coordinate stb makes of it, either axis
 };
 
 }  // namespace sk::gfx
