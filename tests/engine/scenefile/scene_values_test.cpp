@@ -73,7 +73,7 @@ const std::vector<ValueCase>& valueCases() {
         {"scale past a float", sceneWith("RigidBody", "{}", R"({ "scale": [1e39, 1, 1] })"),
          "field 'transform.scale': element 0: the number 1e+39 is out of range"},
         {"a number past a double", sceneWith("RigidBody", R"({ "mass": 1e400 })"),
-         "values.json: not valid JSON: line 1, column"},
+         "values.json: not valid JSON: line 1, column 164: number overflow parsing '1e400'"},
         {"mesh index past the vertices (the ground vanished)",
          sceneWith("MeshRenderer", R"({ "meshData": { "vertices": [[0,0,0],[1,0,0],[0,0,1]], "indices": [0, 1, 3] } })"),
          "values.json: Ground/Thing: component MeshRenderer: field 'meshData': 'indices[2]' is 3, outside the 3 vertices"},
