@@ -165,10 +165,10 @@ void AdService::invoke(Pending& p) {
 
 // ---- the engine ---------------------------------------------------------------------------
 
-void AdService::attach(sk::Engine& engine) { attach(engine, AdSettings::defaultPath()); }
+void AdService::attach(sk::Engine& engine) { attach(engine, AdSettings::load(AdSettings::defaultPath())); }
 
 void AdService::attach(sk::Engine& engine, const std::string& settingsPath) {
-    attach(engine, AdSettings::load(settingsPath));
+    attach(engine, AdSettings::load(settingsPath, nullptr, true));
 }
 
 void AdService::attach(sk::Engine& engine, const AdSettings& settings) {

@@ -3,28 +3,16 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
-#include <string_view>
 
+#include "engine/file_read.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 
 namespace ads {
 namespace {
 
 using Json = nlohmann::json;
-
-// nlohmann's messages start with "[json.exception.parse_error.101] "; the rest
-// names the line and column, which is what a person editing the file needs.
-std::string withoutLibraryPrefix(const char* what) {
-    std::string_view s(what);
-    if (s.starts_with("[json.exception.")) {
-        size_t end = s.find("] ");
-        if (end != std::string_view::npos) s.remove_prefix(end + 2);
-    }
-    return std::string(s);
-}
 
 bool readSeconds(const Json& v, float& out) {
     if (!v.is_number()) return false;
@@ -52,24 +40,25 @@ std::string AdSettings::defaultPath() {
     return "skarrowdelve-ads.json";
 }
 
-AdSettings AdSettings::load(const std::string& path, std::string* error) {
+AdSettings AdSettings::load(const std::string& path, std::string* error, bool required) {
     if (error) error->clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return AdSettings{};  // nothing written yet: the defaults are the settings
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return fail(path, "it could not be read", error);
-    return parse(text.str(), path, error);
+    std::string text, why;
+    switch (sk::readFileLimited(path, sk::file_limits::kSettings, text, why)) {
+        case sk::FileRead::Ok: break;
+        case sk::FileRead::Missing:
+            // Nothing written yet: the defaults are the settings, unless the file was asked for.
+            if (!required) return AdSettings{};
+            return fail(path, "there is no such file", error);
+        case sk::FileRead::Failed: return fail(path, why.substr(std::min(why.size(), path.size() + 2)), error);
+    }
+    return parse(text, path, error);
 }
 
 AdSettings AdSettings::parse(const std::string& text, const std::string& name, std::string* error) {
     if (error) error->clear();
     Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        return fail(name, "it is not valid JSON (" + withoutLibraryPrefix(e.what()) + ")", error);
-    }
+    std::string problem;
+    if (!sk::parseJsonStrict(text, doc, problem)) return fail(name, "it is not valid JSON (" + problem + ")", error);
     if (!doc.is_object()) return fail(name, "it must hold one JSON object", error);
 
     AdSettings s;

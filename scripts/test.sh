@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds Release and the sanitizer configuration (ASan + UBSan), and
-# runs the whole test suite in both.
+# runs the whole test suite in both; then fuzzes each reader of outside data
+# for a short while (SK_FUZZ_SECONDS each, 60 by default, 0 to skip).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc 2>/dev/null || echo 2)"
@@ -12,3 +13,8 @@ echo "== Release tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 echo "== Sanitizer tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs"
+fuzz_seconds="${SK_FUZZ_SECONDS:-60}"
+if [ "$fuzz_seconds" != 0 ]; then
+  echo "== Fuzzing the readers of outside data (${fuzz_seconds} s each, clang, ASan + UBSan)"
+  "$root/tools/fuzz/run.sh" all "$fuzz_seconds"
+fi

@@ -1,5 +1,8 @@
 // The advert settings file: where it lives, what it may say, and what a broken
 // one gives.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -64,21 +67,29 @@ TEST_F(AdsTest, AMissingFileGivesTheDefaultsAndAFileItsValues) {
 
 TEST_F(AdsTest, ABrokenFileIsReportedOnceByNameAndTheDefaultsAreUsed) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* problem;
     };
     const Case cases[] = {
-        {R"({"fill": tru})", "it is not valid JSON (parse error at line 1, column"},
+        {R"({"fill": tru})", "it is not valid JSON (line 1, column 13: syntax error"},
         {"", "it is not valid JSON"},
         {R"([1, 2])", "it must hold one JSON object"},
         {R"({"fill": 1})", "field 'fill' must be true or false"},
         {R"({"rewardedSeconds": -3})", "field 'rewardedSeconds' must be a number of seconds above 0 and at most 600 (found -3)"},
         {R"({"interstitialSeconds": "5"})", "field 'interstitialSeconds' must be a number"},
         {R"({"interstitialSeconds": 1e9})", "field 'interstitialSeconds' must be a number"},
+        // Numbers past a double once aborted every start; a repeated key kept its last value silently.
+        {R"({"rewardedSeconds":1e400})", "it is not valid JSON (line 1, column 20: number overflow parsing '1e400')"},
+        {R"({"rewardedSeconds":1e309})", "it is not valid JSON (line 1, column 20: number overflow"},
+        {R"({"rewardedSeconds":-1e400})", "it is not valid JSON (line 1, column 20: number overflow"},
+        {R"({"fill": false, "fill": true})", "it is not valid JSON (key 'fill' appears twice)"},
+        {R"({"fill": {"a": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}})",
+         "it is not valid JSON (at fill.a"},
+        {std::string(70 * 1024, ' ').c_str(), "is 71680 bytes, larger than the 64 KiB"},
     };
     const std::string path = world.dir().file("ads.json");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         writeFile(path, c.text);
         sk::log().clearCapture();
         std::string error;
@@ -90,6 +101,37 @@ TEST_F(AdsTest, ABrokenFileIsReportedOnceByNameAndTheDefaultsAreUsed) {
         EXPECT_EQ(s.interstitialSeconds, 5.0f);
         EXPECT_EQ(s.rewardedSeconds, 15.0f);
     }
+}
+
+TEST_F(AdsTest, OnlyARegularFileIsReadAndAFileAskedForMustExist) {
+    sktest::TempDir& dir = world.dir();
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("loop-b", dir.file("loop-a").c_str()), 0);
+    ASSERT_EQ(::symlink("loop-a", dir.file("loop-b").c_str()), 0);
+    const struct {
+        std::string path;
+        const char* problem;
+    } cases[] = {
+        {dir.file("fifo"), "is a FIFO, not a regular file"},  // once hung the start for ever
+        {"/dev/zero", "is a character device, not a regular file"},  // once grew without bound
+        {dir.file("folder"), "is a directory, not a regular file"},
+        {dir.file("loop-a"), "the path is a loop of symbolic links"},
+        {dir.file("absent.json"), "there is no such file"},  // named with --ads, so it must be there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        sk::log().clearCapture();
+        std::string error;
+        const AdSettings s = AdSettings::load(c.path, &error, true);
+        EXPECT_EQ(error, "ads: " + c.path + ": " + c.problem + "; using the default advert settings");
+        EXPECT_EQ(world.loggedCount("error: ads: " + c.path), 1u);
+        EXPECT_EQ(s.rewardedSeconds, 15.0f);
+    }
+    // The default file, not asked for, may be absent without a word.
+    std::string error = "x";
+    AdSettings::load(dir.file("absent.json"), &error);
+    EXPECT_EQ(error, "");
 }
 
 }  // namespace

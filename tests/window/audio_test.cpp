@@ -2,6 +2,7 @@
 // that wrap, one-shot clips that report their end; and the SDL backend on
 // the dummy driver telling a source its clip ended.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,8 @@ TEST(Audio, WavFilesDecodeAndResample) {
              return b;
          }(),
          "6 channels"},
+        // Resampling multiplies a low rate: 11 minutes at 1 kHz would be 32 million samples at 48 kHz.
+        {wav16(1000, 1, std::vector<int16_t>(660000, 0)), "longer than 10 minutes"},
     };
     for (const auto& b : bad) {
         sk::AudioClip c;
@@ -130,7 +133,7 @@ TEST(Audio, TheDummyDeviceStillEndsClips) {
     missing.clip = "horn";
     src.Play();
     missing.Play();
-    EXPECT_TRUE(world.logged("audio: " + dir.file("horn.wav") + ": cannot be read"));
+    EXPECT_TRUE(world.logged("audio: " + dir.file("horn.wav") + ": no such file"));
     EXPECT_FALSE(missing.isPlaying()) << "a clip that cannot be read ends at once";
     EXPECT_TRUE(src.isPlaying());
     // The dummy driver pulls samples in real time.
@@ -163,4 +166,15 @@ TEST(Audio, TheGameShipsItsSounds) {
         EXPECT_GT(peak, 0.1f) << c.clip << " is audible";
         EXPECT_LE(peak, 1.0f) << c.clip;
     }
+}
+
+TEST(Audio, ASoundThatIsNoFileIsReported) {
+    sktest::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("horn.wav").c_str(), 0600), 0);
+    sk::AudioClip clip;
+    std::string error;
+    EXPECT_FALSE(sk::loadWav(dir.file("horn.wav"), 48000, clip, error));
+    EXPECT_EQ(error, dir.file("horn.wav") + ": is a FIFO, not a regular file");
+    EXPECT_FALSE(sk::loadWav("/dev/zero", 48000, clip, error));
+    EXPECT_EQ(error, "/dev/zero: is a character device, not a regular file");
 }

@@ -2,6 +2,9 @@
 // files reported with the file and the place while the defaults stay in use.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +69,15 @@ TEST(Bindings, BrokenFilesNameTheFileAndThePlace) {
         {"{ \"actions\": [ { \"name\": \"a\", \"wheel\": \"Steering\" } ] }", "actions[0].turn"},
         {"{ \"actions\": [], \"tilt\": { \"deadZone\": 2 } }", "tilt.deadZone: must be from 0 to 0.95"},
         {"{ \"actions\": [], \"sticks\": [ { \"axis\": \"leftx\" } ] }", "sticks[0].feeds"},
+        // Numbers past a double once aborted the game; a repeated key kept its last value.
+        {"{ \"actions\": [], \"pressThreshold\": 1e400 }", "line 1, column 36: number overflow parsing '1e400'"},
+        {"{ \"actions\": [], \"tilt\": { \"deadZone\": 1e309 } }", "number overflow parsing '1e309'"},
+        {"{ \"actions\": [], \"wheel\": { \"degrees\": -1e400 } }", "number overflow parsing '-1e400'"},
+        {"{ \"actions\": [], \"actions\": [] }", "key 'actions' appears twice"},
+        {"{ \"actions\": [], \"tilt\": { \"deadZone\": 0.1, \"deadZone\": 0.9 } }",
+         "at tilt: key 'deadZone' appears twice"},
+        {"{ \"actions\": [ { \"name\": \"a\", \"keys\": [\"up\"], \"keys\": [\"w\"] } ] }",
+         "at actions[0]: key 'keys' appears twice"},
     };
     for (const auto& c : cases) {
         sk::BindingsLoad l = sk::parseBindings(c.text, "/home/p/bindings.json");
@@ -106,4 +118,37 @@ TEST(Bindings, ThePlayersCopyTakesThePlaceOfTheShippedOne) {
     EXPECT_EQ(l.source, "built-in defaults");
     EXPECT_TRUE(world.logged("error: bindings: " + sk::userBindingsPath() + ": line 1"));
     EXPECT_TRUE(find(l.bindings, "accelerate"));
+}
+
+TEST(Bindings, APlayersCopyThatIsNoFileIsReportedAndTheDefaultsUsed) {
+    sktest::TestWorld world;
+    sktest::TempDir& dir = world.dir();
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    const std::string user = sk::userBindingsPath();
+    std::filesystem::create_directories(std::filesystem::path(user).parent_path());
+    const struct {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* problem;
+    } cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "is a FIFO, not a regular file"},
+        {"/dev/zero", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); },
+         "is a character device, not a regular file"},
+        {"a directory", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); }, "is a directory"},
+        {"a symlink loop", [](const std::string& p) { ASSERT_EQ(::symlink(p.c_str(), p.c_str()), 0); },
+         "the path is a loop of symbolic links"},
+        {"a file past 1 MiB", [](const std::string& p) { write(p, "{" + std::string((1 << 20) + 1, ' ') + "}"); },
+         "is 1048579 bytes, larger than the 1 MiB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(user);
+        c.make(user);
+        sk::log().clearCapture();
+        sk::BindingsLoad l = sk::loadBindings(dir.file("content"));
+        EXPECT_EQ(l.source, "built-in defaults");
+        EXPECT_TRUE(find(l.bindings, "accelerate"));
+        EXPECT_TRUE(world.logged("error: bindings: " + user + ": " + c.problem)) << world.logText();
+    }
+    std::filesystem::remove_all(user);
 }

@@ -85,8 +85,8 @@ public:
 
     // ---- the executable's side ---------------------------------------------------------------
     // Hooks the service into `engine`'s frames (leaving any engine attached
-    // before) with the settings of the given file, the default file, or given
-    // values (tests).
+    // before) with the settings of the given file (which must exist), the
+    // default file (if there is one), or given values (tests).
     void attach(sk::Engine& engine);
     void attach(sk::Engine& engine, const std::string& settingsPath);
     void attach(sk::Engine& engine, const AdSettings& settings);

@@ -24,8 +24,10 @@ struct AdSettings {
     static std::string defaultPath();
 
     // Reads `path`. On a broken file `error` (if given) receives the message
-    // that was logged and the defaults come back; a missing file is no error.
-    static AdSettings load(const std::string& path, std::string* error = nullptr);
+    // that was logged and the defaults come back; a missing file is no error
+    // unless `required` (a file named on the command line). Files past
+    // sk::file_limits::kSettings, and anything but a regular file, are broken.
+    static AdSettings load(const std::string& path, std::string* error = nullptr, bool required = false);
     // The same for text already in memory; `name` is used in the message.
     static AdSettings parse(const std::string& text, const std::string& name, std::string* error = nullptr);
 };

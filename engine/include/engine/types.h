@@ -14,7 +14,9 @@
 #pragma once
 
 #include <cstdint>
+#include <concepts>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,17 +96,46 @@ struct ValueType {
     const StructInfo* (*structInfo)() = nullptr;
 };
 
+// The values a number field may take (for a vector or array field, each of its
+// numbers); a scene file giving one outside is refused at validation:
+//   t.field("mass", &RigidBody::mass_, FieldRange::above(0, 1e7));
+struct FieldRange {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
+    bool aboveMin = false;  // strictly greater than min
+
+    static constexpr FieldRange atLeast(double lo, double hi = std::numeric_limits<double>::infinity()) {
+        return FieldRange{lo, hi, false};
+    }
+    static constexpr FieldRange above(double lo, double hi = std::numeric_limits<double>::infinity()) {
+        return FieldRange{lo, hi, true};
+    }
+    bool bounded() const { return aboveMin || min > -std::numeric_limits<double>::infinity() || max < std::numeric_limits<double>::infinity(); }
+    bool contains(double v) const { return (aboveMin ? v > min : v >= min) && v <= max; }
+    // "above 0 and at most 10000000", for messages.
+    std::string text() const;
+};
+
 struct FieldInfo {
     std::string name;
     const ValueType* type;
     // Address of the field inside its owner (a component of the declaring type
     // already cast to it, or a struct).
     std::function<void*(void*)> access;
+    FieldRange range;
 };
+
+// A check of a whole struct or component after its fields are read (fields
+// that must agree with each other). Returns the problem, or empty; `field`
+// receives the field it concerns.
+// (A component type that needs to look at the rest of the file declares
+// checkFields(FieldCheck&) instead; see below.)
+using WholeCheck = std::function<std::string(const void* self, std::string& field)>;
 
 struct StructInfo {
     std::string name;
     std::vector<FieldInfo> fields;
+    WholeCheck check;  // from a `bool validate(std::string& error) const` of the struct
     const FieldInfo* findField(std::string_view n) const;
 };
 
@@ -121,9 +152,10 @@ class StructBuilder {
 public:
     explicit StructBuilder(StructInfo& info) : info_(info) {}
     template <class V>
-    StructBuilder& field(std::string name, V S::*member) {
+    StructBuilder& field(std::string name, V S::*member, FieldRange range = {}) {
         info_.fields.push_back(FieldInfo{std::move(name), &valueTypeOf<V>(),
-                                         [member](void* o) -> void* { return &(static_cast<S*>(o)->*member); }});
+                                         [member](void* o) -> void* { return &(static_cast<S*>(o)->*member); },
+                                         range});
         return *this;
     }
 
@@ -138,6 +170,11 @@ const StructInfo& structInfoOf() {
         StructInfo i;
         StructBuilder<S> b(i);
         S::describe(b);
+        if constexpr (requires(const S& v, std::string& e) { { v.validate(e) } -> std::same_as<bool>; })
+            i.check = [](const void* self, std::string&) {
+                std::string e;
+                return static_cast<const S*>(self)->validate(e) ? std::string() : e;
+            };
         return i;
     }();
     return info;
@@ -260,6 +297,7 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;        // declared by this type (bases hold theirs)
     std::vector<OpInfo> ops;
     void (*checkFields)(const Component&, FieldCheck&) = nullptr;  // see FieldCheck
+    WholeCheck check;                     // on the type cast to itself; bases hold theirs
 
     bool isA(const TypeInfo& other) const {
         for (const TypeInfo* t = this; t; t = t->base)
@@ -278,10 +316,21 @@ public:
 
     template <class V, class C>
         requires std::is_base_of_v<C, T>
-    TypeBuilder& field(std::string name, V C::*member) {
-        info_.fields.push_back(FieldInfo{std::move(name), &valueTypeOf<V>(), [member](void* o) -> void* {
-                                             return &(static_cast<T*>(o)->*member);
-                                         }});
+    TypeBuilder& field(std::string name, V C::*member, FieldRange range = {}) {
+        info_.fields.push_back(FieldInfo{std::move(name), &valueTypeOf<V>(),
+                                         [member](void* o) -> void* { return &(static_cast<T*>(o)->*member); },
+                                         range});
+        return *this;
+    }
+
+    // Fields that must agree with each other, checked once all are read:
+    // std::string C::checkFields(std::string& field) const returns the problem or "".
+    template <class C>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& check(std::string (C::*fn)(std::string& field) const) {
+        info_.check = [fn](const void* self, std::string& field) {
+            return (static_cast<const T*>(self)->*fn)(field);
+        };
         return *this;
     }
 

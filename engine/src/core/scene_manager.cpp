@@ -1,10 +1,11 @@
 // The build list and scene switches.
 #include "engine/scene_manager.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/file_read.h"
+#include "engine/json_read.h"
 #include "engine/save_store.h"
 
 namespace sk {
@@ -22,13 +23,17 @@ SceneManager::~SceneManager() {
 }
 
 bool SceneManager::loadBuildList(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
-        log().printError(path, ": cannot open the build list");
+    std::string text, error;
+    if (readFileLimited(path, file_limits::kBuildList, text, error) != FileRead::Ok) {
+        log().printError(error, "; cannot open the build list");
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    nlohmann::json j;
+    if (!parseJsonStrict(text, j, error)) {
+        log().printError(path, ": ", error, "; the build list is not valid JSON");
+        return false;
+    }
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         log().printError(path, ": the build list must be {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
         return false;
     }

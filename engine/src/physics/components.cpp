@@ -65,6 +65,21 @@ void MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<int> triangle
     shapeChanged();
 }
 
+std::string MeshCollider::checkFields(std::string& field) const {
+    field = "triangles";
+    if (triangles_.size() % 3 != 0)
+        return "holds " + std::to_string(triangles_.size()) + " indices, not whole triangles of 3";
+    for (size_t i = 0; i < triangles_.size(); ++i) {
+        const int v = triangles_[i];
+        if (v < 0 || static_cast<size_t>(v) >= vertices_.size()) {
+            field = "triangles[" + std::to_string(i) + "]";
+            return "index " + std::to_string(v) + " is outside the " + std::to_string(vertices_.size()) + " vertices";
+        }
+    }
+    field.clear();
+    return {};
+}
+
 void MeshCollider::setMeshSource(MeshSource source) { meshSource() = std::move(source); }
 
 bool MeshCollider::resolveMesh(const std::string& name, std::vector<Vec3>& vertices, std::vector<int>& triangles) {

@@ -172,8 +172,9 @@ public:
         key_ = f.key;
         return push(j);
     }
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& e) {
-        errorByte = position;
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        // A number out of range is reported past its end: show where it starts.
+        errorByte = e.id == 406 && token.size() > 1 && token.size() < position ? position - token.size() + 1 : position;
         errorText = e.what();
         return false;
     }
@@ -220,8 +221,10 @@ bool parseJson(const std::string& text, JsonTree& out, std::string& error) {
     size_t lineStart = upto == 0 ? std::string::npos : text.rfind('\n', upto - 1);
     lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
     std::string detail = b.errorText.empty() ? "cannot be read" : b.errorText;
-    size_t cut = detail.find(": ", detail.find("parse error"));
-    if (cut != std::string::npos) detail = detail.substr(cut + 2);
+    if (detail.starts_with("[json.exception.") && detail.find("] ") != std::string::npos)
+        detail = detail.substr(detail.find("] ") + 2);
+    if (size_t cut = detail.find(": "); detail.starts_with("parse error") && cut != std::string::npos)
+        detail = detail.substr(cut + 2);
     error = "line " + std::to_string(line) + ", column " + std::to_string(upto - lineStart + 1) + ": " + detail;
     return false;
 }

@@ -3,11 +3,10 @@
 // data: no engine, no handles, no component types.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 
+#include "engine/file_read.h"
 #include "scenefile/json_values.h"
 #include "scenefile/scene_document.h"
 
@@ -43,21 +42,19 @@ namespace {
 
 // Children nested deeper than this are refused rather than risking the stack.
 constexpr int kMaxDepth = 200;
+constexpr float kMaxScale = 1e6f;
 
 std::string childPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
-bool readTextFile(const std::string& path, std::string& out) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return false;
-    out = std::move(ss).str();
-    return true;
+// The reason in `why` is the helper's message without the path, which the
+// caller's error names already.
+bool readTextFile(const std::string& path, std::string& out, std::string& why) {
+    std::string error;
+    if (readFileLimited(path, file_limits::kScene, out, error) == FileRead::Ok) return true;
+    why = error.size() > path.size() + 2 ? error.substr(path.size() + 2) : error;
+    return false;
 }
 
 class Reader {
@@ -254,6 +251,12 @@ void Reader::readTransform(const JValue& v, DocObject& o, const At& at) {
         } else if (m.key == "scale") {
             Vec3 s;
             e = readVec(m.value, &s.x, 3);
+            // A flat, mirrored or vast object has no volume a collider or the
+            // lighting can work with.
+            for (int i = 0; i < 3 && e.empty(); ++i)
+                if (!(s[i] > 0 && s[i] <= kMaxScale))
+                    e = "element " + std::to_string(i) + ": the scale " + m.value[static_cast<size_t>(i)].text() +
+                        " is outside the scales an object takes (above 0 and at most 1e6)";
             if (e.empty()) o.scale = s;
         } else {
             e = "unknown key (a transform has \"position\", \"rotation\", \"scale\")";
@@ -556,9 +559,9 @@ const SceneDocument* Reader::prefab(const std::string& rel, const At& site) {
     if (cached != prefabs_.end()) return cached->second.get();
 
     std::string full = contentDir_.empty() ? key : contentDir_ + "/" + key;
-    std::string text;
-    if (!readTextFile(full, text)) {
-        error(site, "prefab", "cannot read prefab '" + key + "' (looked for " + full + ")");
+    std::string text, why;
+    if (!readTextFile(full, text, why)) {
+        error(site, "prefab", "cannot read prefab '" + key + "' (looked for " + full + ": " + why + ")");
         prefabs_[key] = nullptr;
         return nullptr;
     }
@@ -606,9 +609,9 @@ SceneDocumentPtr readFrom(const std::string& text, const std::string& name, cons
 
 SceneDocumentPtr readSceneDocument(const std::string& path, const std::string& contentDir,
                                    std::vector<SceneError>& errors) {
-    std::string text;
-    if (!scenefile::readTextFile(path, text)) {
-        errors.push_back(SceneError{path, {}, {}, {}, "cannot read the scene file"});
+    std::string text, why;
+    if (!scenefile::readTextFile(path, text, why)) {
+        errors.push_back(SceneError{path, {}, {}, {}, "cannot read the scene file: " + why});
         return nullptr;
     }
     return scenefile::readFrom(text, path, contentDir, errors);

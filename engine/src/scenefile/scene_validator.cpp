@@ -3,6 +3,7 @@
 #include "scenefile/scene_validator.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -72,7 +73,10 @@ private:
     void indexScopes();
     void lookUpTypes();
     void prepareComponent(int object, int flat, const DocComponent& dc);
-    void write(const ValueType& vt, void* p, const JValue& v, const Site& s, const FieldPath* f);
+    void write(const ValueType& vt, void* p, const JValue& v, const Site& s, const FieldPath* f,
+               const FieldRange& range = {});
+    std::string checkRange(const ValueType& vt, const void* p, const JValue& v, const FieldRange& range) const;
+    void checkWhole(const TypeInfo& type, Component& c, const Site& s);
     void writeComponentRef(const ValueType& vt, void* p, const JValue& v, const Site& s, const FieldPath* f);
     void writeBinding(void* p, const JValue& v, const Site& s, const FieldPath* f);
     int resolveObject(const JValue& v, const Site& s, const FieldPath* f);
@@ -204,7 +208,30 @@ int Validator::resolveObject(const JValue& v, const Site& s, const FieldPath* f)
     return -1;
 }
 
-void Validator::write(const ValueType& vt, void* p, const JValue& v, const Site& s, const FieldPath* f) {
+// Numbers a field holds once written, against the range it declares; the
+// message quotes the number as the file wrote it.
+std::string Validator::checkRange(const ValueType& vt, const void* p, const JValue& v, const FieldRange& range) const {
+    auto outside = [&](double x, const JValue& written, const char* what) -> std::string {
+        if (range.contains(x)) return {};
+        return std::string(what) + written.text() + " is outside the values this field takes (" + range.text() + ")";
+    };
+    switch (vt.kind) {
+        case ValueKind::Int: return outside(static_cast<double>(vt.getInt(p)), v, "");
+        case ValueKind::Float: return outside(*static_cast<const float*>(p), v, "");
+        case ValueKind::Vec2:
+        case ValueKind::Vec3: {
+            const float* x = vt.kind == ValueKind::Vec2 ? &static_cast<const Vec2*>(p)->x : &static_cast<const Vec3*>(p)->x;
+            static const char* const kNames[] = {"x ", "y ", "z "};
+            for (size_t i = 0; i < v.size() && i < 3; ++i)
+                if (std::string e = outside(x[i], v[i], kNames[i]); !e.empty()) return e;
+            return {};
+        }
+        default: return {};
+    }
+}
+
+void Validator::write(const ValueType& vt, void* p, const JValue& v, const Site& s, const FieldPath* f,
+                      const FieldRange& range) {
     std::string e;
     switch (vt.kind) {
         case ValueKind::Int:
@@ -260,7 +287,7 @@ void Validator::write(const ValueType& vt, void* p, const JValue& v, const Site&
             vt.arrayResize(p, v.size());
             for (size_t i = 0; i < v.size() && !full(); ++i) {
                 FieldPath elem{f, {}, static_cast<long>(i)};
-                write(*vt.element, vt.arrayAt(p, i), v[i], s, &elem);
+                write(*vt.element, vt.arrayAt(p, i), v[i], s, &elem, range);
             }
             break;
         }
@@ -271,6 +298,7 @@ void Validator::write(const ValueType& vt, void* p, const JValue& v, const Site&
                     describe(v);
                 break;
             }
+            const size_t before = errors_.found();
             if (std::string_view d = v.duplicateKey(); !d.empty()) {
                 FieldPath sub{f, d};
                 error(s, &sub, "the field is given twice");
@@ -282,13 +310,39 @@ void Validator::write(const ValueType& vt, void* p, const JValue& v, const Site&
                     error(s, &sub, "unknown field (" + (si.name.empty() ? std::string("the struct") : si.name) +
                                        " has no field of this name)");
                 else
-                    write(*fi->type, fi->access(p), m.value, s, &sub);
+                    write(*fi->type, fi->access(p), m.value, s, &sub, fi->range);
+            }
+            // Fields that must agree (a mesh's indices and its vertices), once all are in.
+            if (si.check && errors_.found() == before) {
+                std::string where;
+                if (std::string problem = si.check(p, where); !problem.empty()) {
+                    FieldPath sub{f, where};
+                    error(s, where.empty() ? f : &sub, std::move(problem));
+                }
             }
             break;
         }
         case ValueKind::Binding: writeBinding(p, v, s, f); break;
     }
+    if (e.empty() && range.bounded()) e = checkRange(vt, p, v, range);
     if (!e.empty()) error(s, f, std::move(e));
+}
+
+// The component's own checks of fields that must agree, base types first;
+// defaults count too, so a file cannot leave a field at a value that clashes.
+void Validator::checkWhole(const TypeInfo& type, Component& c, const Site& s) {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = &type; t; t = t->base) chain.push_back(t);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const TypeInfo& t = **it;
+        if (!t.check || !t.cast) continue;
+        std::string field;
+        std::string problem = t.check(t.cast(&c), field);
+        if (problem.empty()) continue;
+        FieldPath fp{nullptr, field};
+        error(s, field.empty() ? nullptr : &fp, std::move(problem));
+        return;
+    }
 }
 
 void Validator::writeComponentRef(const ValueType& vt, void* p, const JValue& v, const Site& s, const FieldPath* f) {
@@ -447,6 +501,7 @@ void Validator::prepareComponent(int object, int flat, const DocComponent& dc) {
         return;
     }
     std::unique_ptr<Component> c = type->create();
+    const size_t before = errors_.found();
     // Not yet on an object, so no enable hook can run.
     c->setEnabled(dc.enabled);
     for (const DocField& df : dc.fields) {
@@ -458,9 +513,10 @@ void Validator::prepareComponent(int object, int flat, const DocComponent& dc) {
             error(s, &fp, "unknown field (" + type->name + " has no field of this name)");
             continue;
         }
-        write(*fi->type, fi->access(owner->cast(c.get())), *df.value, s, &fp);
+        write(*fi->type, fi->access(owner->cast(c.get())), *df.value, s, &fp, fi->range);
         if (full()) break;
     }
+    if (errors_.found() == before && !full()) checkWhole(*type, *c, Site{object, &dc, dc.origin});
     if (type->checkFields && !full()) {
         DocFieldCheck check(*this, Site{object, &dc, dc.origin});
         type->checkFields(*c, check);

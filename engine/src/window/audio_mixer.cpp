@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+
+#include "engine/file_read.h"
 
 namespace sk {
 
@@ -13,6 +13,9 @@ namespace {
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// The longest sound kept: music loops and effects are far shorter.
+constexpr size_t kMaxSoundSeconds = 10 * 60;
 
 }  // namespace
 
@@ -73,9 +76,12 @@ bool decodeWav(const uint8_t* data, size_t size, int rate, AudioClip& clip, std:
             default: return static_cast<float>(static_cast<int32_t>(le32(p))) / 2147483648.0f;
         }
     };
-    clip.channels = channels;
     const double step = static_cast<double>(srcRate) / rate;
     const size_t outFrames = srcFrames ? static_cast<size_t>(static_cast<double>(srcFrames) / step) : 0;
+    // Resampling a low rate up multiplies the samples: bound what is kept.
+    if (outFrames > static_cast<size_t>(rate) * kMaxSoundSeconds)
+        return bad("longer than " + std::to_string(kMaxSoundSeconds / 60) + " minutes");
+    clip.channels = channels;
     clip.samples.assign(outFrames * static_cast<size_t>(channels), 0.0f);
     for (size_t i = 0; i < outFrames; ++i) {
         double pos = static_cast<double>(i) * step;
@@ -90,12 +96,8 @@ bool decodeWav(const uint8_t* data, size_t size, int rate, AudioClip& clip, std:
 }
 
 bool loadWav(const std::string& path, int rate, AudioClip& clip, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes;
+    if (readFileLimited(path, file_limits::kSound, bytes, error) != FileRead::Ok) return false;
     return decodeWav(bytes.data(), bytes.size(), rate, clip, error, path);
 }
 

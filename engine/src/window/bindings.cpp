@@ -3,12 +3,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "engine/file_read.h"
 #include "engine/input.h"
+#include "engine/json_read.h"
 #include "engine/log.h"
 #include "engine/window/input_router.h"
 
@@ -63,20 +66,6 @@ constexpr const char* kDefaultBindings = R"({
   "wheel": { "degrees": 200, "perSecond": 360 }
 }
 )";
-
-// "line 3, column 7" for a byte offset into the text.
-std::string placeOf(std::string_view text, size_t offset) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 
 class Reader {
 public:
@@ -359,11 +348,8 @@ BindingsLoad parseBindings(std::string_view json, const std::string& file) {
     BindingsLoad out;
     out.source = file;
     Json root;
-    try {
-        root = Json::parse(json.begin(), json.end());
-    } catch (const Json::parse_error& e) {
-        out.errors.push_back(file + ": " + placeOf(json, e.byte > 0 ? e.byte - 1 : 0) + ": not valid JSON");
-    }
+    std::string problem;
+    if (!parseJsonStrict(json, root, problem)) out.errors.push_back(file + ": " + problem + ": not valid JSON");
     if (out.errors.empty()) {
         Reader r(file, out);
         Bindings b;
@@ -380,17 +366,15 @@ BindingsLoad parseBindings(std::string_view json, const std::string& file) {
 }
 
 BindingsLoad loadBindingsFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, error;
+    if (readFileLimited(path, file_limits::kBindings, text, error) != FileRead::Ok) {
         BindingsLoad out;
         out.bindings = Bindings::defaults();
-        out.errors.push_back(path + ": cannot be read");
+        out.errors.push_back(error);
         out.source = "built-in defaults";
         return out;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseBindings(ss.str(), path);
+    return parseBindings(text, path);
 }
 
 std::string userBindingsPath() {
@@ -404,9 +388,15 @@ BindingsLoad loadBindings(const std::string& contentDir) {
     std::string user = userBindingsPath();
     std::string shipped = contentDir + "/bindings.json";
     BindingsLoad out;
-    if (std::ifstream(user).good()) {
+    // Whatever stands at a path counts as the file there: a directory or a
+    // FIFO in place of the player's copy is reported, not passed over.
+    auto present = [](const std::string& p) {
+        struct stat st {};
+        return ::lstat(p.c_str(), &st) == 0;
+    };
+    if (present(user)) {
         out = loadBindingsFile(user);
-    } else if (std::ifstream(shipped).good()) {
+    } else if (present(shipped)) {
         out = loadBindingsFile(shipped);
     } else {
         out.bindings = Bindings::defaults();

@@ -12,17 +12,10 @@
 
 #include "engine/math.h"
 #include "engine/ui/ui_rect.h"
+#include "font_bake.h"
 #include "gl.h"
 
 namespace sk::gfx {
-
-struct Glyph {
-    uint32_t codepoint = 0;
-    // The quad relative to the pen on the baseline, y up, in baked pixels.
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // v0 at the glyph's top
-    float advance = 0;
-};
 
 struct GlyphQuad {
     Vec2 min;  // bottom-left, in layout units
@@ -33,14 +26,17 @@ struct GlyphQuad {
 
 class Font {
 public:
-    static constexpr float kBakeSize = 48;  // pixels of line (ascent - descent) baked
-    static constexpr int kAtlasSize = 1024;
+    static constexpr float kBakeSize = FontBake::kBakeSize;
+    static constexpr int kAtlasSize = FontBake::kAtlasSize;
 
     Font() = default;
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    // Reads and bakes the font file. A file that cannot be used leaves the
+    // font without glyphs (text takes its room but shows nothing) and returns
+    // false with `error` naming the file and the fault.
     bool load(const std::string& path, std::string& error);
     GLuint texture() const { return texture_; }
 

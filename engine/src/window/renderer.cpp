@@ -59,7 +59,9 @@ Renderer::~Renderer() { listen(false); }
 bool Renderer::init(std::string& error) {
     const GraphicsApi api = window_.api();
     Impl& m = *impl_;
-    if (!m.font.load(settings_.contentDir + "/fonts/DejaVuSans.ttf", error)) return false;
+    // Without its font the game still runs; its text is blank.
+    if (std::string fontError; !m.font.load(settings_.contentDir + "/fonts/DejaVuSans.ttf", fontError))
+        log().error("renderer: " + fontError + "; text is not drawn");
     if (!m.uiProgram.build(api, "canvas", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
     if (!m.scene.init(api, error) || !m.sky.init(api, error) || !m.flares.init(api, error)) return false;
     std::string shadowError;

@@ -2,9 +2,15 @@
 
 #include <stb/stb_image.h>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
 
 namespace sk::gfx {
+
+namespace {
+// Larger images would not fit the smallest texture size a GL 3.3 driver may have.
+constexpr int kMaxImageSide = 8192;
+}  // namespace
 
 TextureCache::~TextureCache() {
     for (auto& [name, id] : byName_)
@@ -28,10 +34,24 @@ GLuint TextureCache::get(const std::string& name) {
     if (it != byName_.end()) return it->second;
     const std::string path = dir_ + name + ".png";
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    std::vector<unsigned char> file;
+    std::string error;
+    unsigned char* data = nullptr;
+    if (readFileLimited(path, file_limits::kImage, file, error) != FileRead::Ok) {
+        // error names the path already
+    } else if (file.size() > static_cast<size_t>(INT32_MAX) ||
+               !stbi_info_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n)) {
+        error = path + ": not an image that can be read (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")";
+    } else if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+        error = path + ": the image is " + std::to_string(w) + " x " + std::to_string(h) + " pixels; at most " +
+                std::to_string(kMaxImageSide) + " a side are drawn";
+    } else {
+        data = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &w, &h, &n, 4);
+        if (!data) error = path + ": the image cannot be decoded (" + (stbi_failure_reason() ? stbi_failure_reason() : "?") + ")";
+    }
     GLuint id = white_;
     if (!data) {
-        log().warning("renderer: no image '" + name + "' (" + path + "): drawn in its plain colour");
+        log().warning("renderer: no image '" + name + "' (" + error + "): drawn in its plain colour");
     } else {
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);

@@ -1,6 +1,7 @@
 // Scene switches from files: synchronous, asynchronous with its gate, and
 // broken files that leave the running scene alone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -87,6 +88,37 @@ TEST_F(FileScenes, BrokenOrMissingFilesLeaveTheCurrentSceneRunning) {
     EXPECT_EQ(e->scenes().activeName(), "First");
     EXPECT_EQ(e->scenes().loadAsync("Nowhere"), nullptr);
     EXPECT_TRUE(world->logged("cannot load scene 'Nowhere': it is not in the build list"));
+}
+
+TEST(BuildList, AHostileBuildListIsRefusedWithTheFileAndThePlace) {
+    sktest::TestWorld world;
+    sktest::TempDir& dir = world.dir();
+    ASSERT_EQ(::mkfifo(dir.file("fifo.json").c_str(), 0600), 0);
+    auto written = [&](const char* name, const std::string& text) {
+        std::ofstream(dir.file(name)) << text;
+        return dir.file(name);
+    };
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {dir.file("fifo.json"), dir.file("fifo.json") + ": is a FIFO, not a regular file; cannot open the build list"},
+        {"/dev/zero", "/dev/zero: is a character device, not a regular file; cannot open the build list"},
+        {dir.file("absent.json"), dir.file("absent.json") + ": no such file; cannot open the build list"},
+        {written("huge.json", "{" + std::string((1 << 20) + 10, ' ') + "}"), "larger than the 1 MiB"},
+        {written("overflow.json", R"({"scenes": [{"name": "A", "file": "a.json", "n": 1e400}]})"),
+         "overflow.json: line 1, column 50: number overflow parsing '1e400'; the build list is not valid JSON"},
+        {written("twice.json", R"({"scenes": [], "scenes": [{"name": "A", "file": "a.json"}]})"),
+         "twice.json: key 'scenes' appears twice; the build list is not valid JSON"},
+        {written("shape.json", R"({"scenes": [{"name": "A"}]})"), "shape.json: scenes[0] needs a string \"name\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        sk::log().clearCapture();
+        EXPECT_FALSE(world.engine().scenes().loadBuildList(c.path));
+        EXPECT_TRUE(world.logged(c.message)) << world.logText();
+        EXPECT_EQ(world.engine().scenes().sceneCount(), 0);
+    }
 }
 
 }  // namespace

@@ -216,7 +216,7 @@ TEST(SceneFileErrors, MissingSceneFileIsAnErrorNamingIt) {
     std::string path = world.dir().file("nope.json");
     EXPECT_EQ(readSceneDocument(path, world.dir().path(), errors), nullptr);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].text(), path + ": cannot read the scene file");
+    EXPECT_EQ(errors[0].text(), path + ": cannot read the scene file: no such file");
     EXPECT_FALSE(loadSceneFile(world.engine(), path, world.dir().path()));
     EXPECT_TRUE(world.logged("nope.json: cannot read the scene file"));
 }

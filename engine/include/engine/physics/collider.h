@@ -87,7 +87,7 @@ class BoxCollider final : public Collider {
 public:
     static void describe(TypeBuilder<BoxCollider>& t) {
         t.field("center", &BoxCollider::center_);
-        t.field("size", &BoxCollider::size_);
+        t.field("size", &BoxCollider::size_, FieldRange::atLeast(0));
     }
     ColliderShape shape() const override { return ColliderShape::Box; }
     Vec3 center() const { return center_; }
@@ -105,7 +105,7 @@ class SphereCollider final : public Collider {
 public:
     static void describe(TypeBuilder<SphereCollider>& t) {
         t.field("center", &SphereCollider::center_);
-        t.field("radius", &SphereCollider::radius_);
+        t.field("radius", &SphereCollider::radius_, FieldRange::atLeast(0));
     }
     ColliderShape shape() const override { return ColliderShape::Sphere; }
     Vec3 center() const { return center_; }
@@ -125,9 +125,9 @@ class CapsuleCollider final : public Collider {
 public:
     static void describe(TypeBuilder<CapsuleCollider>& t) {
         t.field("center", &CapsuleCollider::center_);
-        t.field("radius", &CapsuleCollider::radius_);
-        t.field("height", &CapsuleCollider::height_);
-        t.field("direction", &CapsuleCollider::direction_);
+        t.field("radius", &CapsuleCollider::radius_, FieldRange::atLeast(0));
+        t.field("height", &CapsuleCollider::height_, FieldRange::atLeast(0));
+        t.field("direction", &CapsuleCollider::direction_, FieldRange::atLeast(0, 2));
     }
     ColliderShape shape() const override { return ColliderShape::Capsule; }
     Vec3 center() const { return center_; }
@@ -159,7 +159,10 @@ public:
         t.field("mesh", &MeshCollider::mesh_);
         t.field("vertices", &MeshCollider::vertices_);
         t.field("triangles", &MeshCollider::triangles_);
+        t.check(&MeshCollider::checkFields);
     }
+    // The triangles are whole and index the vertices (checked when a scene file is read).
+    std::string checkFields(std::string& field) const;
     ColliderShape shape() const override { return ColliderShape::Mesh; }
     // Vertex positions and three indices per triangle. Bad indices drop their
     // triangle (logged when the collider enters the world).

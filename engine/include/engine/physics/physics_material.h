@@ -17,8 +17,8 @@ public:
     float bounciness = 0.0f;
 
     static void describe(TypeBuilder<PhysicsMaterial>& t) {
-        t.field("friction", &PhysicsMaterial::friction);
-        t.field("bounciness", &PhysicsMaterial::bounciness);
+        t.field("friction", &PhysicsMaterial::friction, FieldRange::atLeast(0));
+        t.field("bounciness", &PhysicsMaterial::bounciness, FieldRange::atLeast(0, 1));
     }
 };
 

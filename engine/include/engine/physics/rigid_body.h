@@ -29,19 +29,23 @@ inline constexpr int enumCount<Interpolation> = 2;
 class RigidBody final : public Component {
     SK_TYPE(RigidBody, Component)
 public:
+    // The masses a scene file may give, in kg: a body lighter than a gram or
+    // heavier than a loaded freight train is a typo that the solver cannot take.
+    static constexpr double kMinMass = 1e-3;
+    static constexpr double kMaxMass = 1e7;
     RigidBody() = default;
     RigidBody(const RigidBody&) = default;
     ~RigidBody() override;
 
     static void describe(TypeBuilder<RigidBody>& t) {
-        t.field("mass", &RigidBody::mass_);
-        t.field("drag", &RigidBody::drag_);
-        t.field("angularDrag", &RigidBody::angularDrag_);
+        t.field("mass", &RigidBody::mass_, FieldRange::atLeast(kMinMass, kMaxMass));
+        t.field("drag", &RigidBody::drag_, FieldRange::atLeast(0));
+        t.field("angularDrag", &RigidBody::angularDrag_, FieldRange::atLeast(0));
         t.field("useGravity", &RigidBody::useGravity_);
         t.field("isKinematic", &RigidBody::isKinematic_);
         t.field("interpolation", &RigidBody::interpolation_);
-        t.field("maxAngularVelocity", &RigidBody::maxAngularVelocity_);
-        t.field("maxDepenetrationVelocity", &RigidBody::maxDepenetrationVelocity_);
+        t.field("maxAngularVelocity", &RigidBody::maxAngularVelocity_, FieldRange::atLeast(0));
+        t.field("maxDepenetrationVelocity", &RigidBody::maxDepenetrationVelocity_, FieldRange::atLeast(0));
     }
 
     void onEnable() override;

@@ -35,8 +35,8 @@ struct JointSpring {
     float targetPosition = 0.5f;   // 0 fully extended .. 1 fully compressed
 
     static void describe(StructBuilder<JointSpring>& b) {
-        b.field("spring", &JointSpring::spring);
-        b.field("damper", &JointSpring::damper);
+        b.field("spring", &JointSpring::spring, FieldRange::atLeast(0));
+        b.field("damper", &JointSpring::damper, FieldRange::atLeast(0));
         b.field("targetPosition", &JointSpring::targetPosition);
     }
 };
@@ -49,11 +49,11 @@ struct WheelFrictionCurve {
     float stiffness = 1.0f;
 
     static void describe(StructBuilder<WheelFrictionCurve>& b) {
-        b.field("extremumSlip", &WheelFrictionCurve::extremumSlip);
+        b.field("extremumSlip", &WheelFrictionCurve::extremumSlip, FieldRange::atLeast(0));
         b.field("extremumValue", &WheelFrictionCurve::extremumValue);
-        b.field("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip);
+        b.field("asymptoteSlip", &WheelFrictionCurve::asymptoteSlip, FieldRange::atLeast(0));
         b.field("asymptoteValue", &WheelFrictionCurve::asymptoteValue);
-        b.field("stiffness", &WheelFrictionCurve::stiffness);
+        b.field("stiffness", &WheelFrictionCurve::stiffness, FieldRange::atLeast(0));
     }
 };
 
@@ -77,16 +77,16 @@ public:
     ~WheelCollider() override;
 
     static void describe(TypeBuilder<WheelCollider>& t) {
-        t.field("radius", &WheelCollider::radius_);
-        t.field("suspensionDistance", &WheelCollider::suspensionDistance_);
+        t.field("radius", &WheelCollider::radius_, FieldRange::above(0, 100));
+        t.field("suspensionDistance", &WheelCollider::suspensionDistance_, FieldRange::atLeast(0, 100));
         t.field("center", &WheelCollider::center_);
         t.field("suspensionSpring", &WheelCollider::spring_);
-        t.field("mass", &WheelCollider::mass_);
-        t.field("sprungMass", &WheelCollider::sprungMassSet_);
+        t.field("mass", &WheelCollider::mass_, FieldRange::above(0, 1e5));
+        t.field("sprungMass", &WheelCollider::sprungMassSet_, FieldRange::atLeast(-1, 1e7));
         t.field("forwardFriction", &WheelCollider::forwardFriction_);
         t.field("sidewaysFriction", &WheelCollider::sidewaysFriction_);
         t.field("motorTorque", &WheelCollider::motorTorque_);
-        t.field("brakeTorque", &WheelCollider::brakeTorque_);
+        t.field("brakeTorque", &WheelCollider::brakeTorque_, FieldRange::atLeast(0));
         t.field("steerAngle", &WheelCollider::steerAngle_);
     }
 

@@ -121,7 +121,7 @@ public:
 
     static void describe(TypeBuilder<AudioSource>& t) {
         t.field("clip", &AudioSource::clip);
-        t.field("volume", &AudioSource::volume);
+        t.field("volume", &AudioSource::volume, FieldRange::atLeast(0));
         t.field("loop", &AudioSource::loop);
         t.field("playOnEnable", &AudioSource::playOnEnable);
         t.op("Play", &AudioSource::Play);

@@ -29,9 +29,9 @@ public:
     uint32_t cullingMask = 0xffffffffu;
 
     static void describe(TypeBuilder<Camera>& t) {
-        t.field("fieldOfView", &Camera::fieldOfView);
-        t.field("nearClip", &Camera::nearClip);
-        t.field("farClip", &Camera::farClip);
+        t.field("fieldOfView", &Camera::fieldOfView, FieldRange::above(0, 179));
+        t.field("nearClip", &Camera::nearClip, FieldRange::above(0));
+        t.field("farClip", &Camera::farClip, FieldRange::above(0));
         t.field("depth", &Camera::depth);
         t.field("clear", &Camera::clear);
         t.field("clearColor", &Camera::clearColor);

@@ -22,8 +22,8 @@ public:
     static void describe(TypeBuilder<Light>& t) {
         t.field("kind", &Light::kind);
         t.field("color", &Light::color);
-        t.field("intensity", &Light::intensity);
-        t.field("range", &Light::range);
+        t.field("intensity", &Light::intensity, FieldRange::atLeast(0));
+        t.field("range", &Light::range, FieldRange::atLeast(0));
         t.field("shadows", &Light::shadows);
     }
 

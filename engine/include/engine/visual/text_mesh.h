@@ -42,8 +42,8 @@ public:
 
     static void describe(TypeBuilder<TextMesh>& t) {
         t.field("text", &TextMesh::text_);
-        t.field("characterSize", &TextMesh::characterSize);
-        t.field("fontSize", &TextMesh::fontSize);
+        t.field("characterSize", &TextMesh::characterSize, FieldRange::above(0));
+        t.field("fontSize", &TextMesh::fontSize, FieldRange::atLeast(0, 1000));
         t.field("lineSpacing", &TextMesh::lineSpacing);
         t.field("font", &TextMesh::font);
         t.field("color", &TextMesh::color);
