@@ -10,6 +10,8 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_read.h"
+
 namespace sk {
 namespace {
 
@@ -178,13 +180,11 @@ bool parseSaveText(std::string_view text, SaveStore::Contents& out, std::string&
         return false;
     }
     Json doc;
-    try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        problem = syntaxProblem(e.what());
-        return false;
-    } catch (const std::exception& e) {
-        problem = std::string("it could not be parsed (") + e.what() + ")";
+    // Strict: a key given twice is no file this game wrote, and which of the
+    // two values was meant cannot be known.
+    std::string error;
+    if (!parseJsonStrict(text, doc, error)) {
+        problem = syntaxProblem(error.c_str());
         return false;
     }
     if (!doc.is_object()) {

@@ -54,10 +54,11 @@ std::vector<BrokenCase> brokenCases() {
         {"float as word", header + "\"floats\": {\"Time\": \"fast\"}}", "not a float"},
         {"float out of range", header + "\"floats\": {\"Time\": 1e39}}", "not a float"},
         {"float overflowing double", header + "\"floats\": {\"Time\": 1e999}}", "not valid JSON"},
+        {"key given twice", header + "\"ints\": {\"UserCash\": 5, \"UserCash\": 900000}}", "'UserCash' appears twice"},
         {"deep nesting, cut off", std::string(200000, '['), "not valid JSON"},
         {"deep nesting as a value",
          header + "\"ints\": {\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}}",
-         "\"ints\".\"x\" is an array"},
+         "nested deeper than 64 levels"},
     };
 }
 
