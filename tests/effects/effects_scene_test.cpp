@@ -1,6 +1,7 @@
 // The effects as a level's scene file writes them: every type and field by
 // name, references to materials, lens flares, an image and objects, a button
 // bound to the reveal, and a particle burst; then a few seconds of play.
+#include "alloc_counter/alloc_counter.h"
 #include "effects/emission_script.h"
 #include "effects/flame_animation.h"
 #include "effects/police_lights.h"
@@ -56,12 +57,15 @@ TEST_F(EffectsSceneTest, ALevelsEffectsFromASceneFile) {
     EXPECT_FLOAT_EQ(e().find("Dancer")->require<sk::Animator>().speed, 0.15f);
     EXPECT_EQ(e().find("Flame")->require<FlameAnimation>().time, 0.03f) << "the scene's value is replaced";
     until(3.1);  // game time, at half speed
+    const uint64_t before = skalloc::allocations();
+    frames(240);  // every effect blinks, fades, swings and reverses at least once
+    EXPECT_EQ(skalloc::allocations(), before) << "a running scene's effects allocate nothing";
 
     auto& road = e().find("Road/A")->require<EmissionScriptRoad>();
     sk::Material* glow = e().find("Road/B")->require<sk::MeshRenderer>().sharedMaterial();
     ASSERT_NE(glow, nullptr);
     EXPECT_EQ(road.BallMat.get(), glow) << "the name binds to the scene's shared material";
-    EXPECT_EQ(road.counter, 3);
+    EXPECT_EQ(road.counter, 5);
     EXPECT_GT(glow->emissionColor().r, 0.5f);
     auto& ball = e().find("Ball")->require<sk::MeshRenderer>();
     EXPECT_TRUE(ball.ownsMaterial());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace sk {
@@ -25,6 +26,12 @@ void forget(ParticleBurst* b) {
 }
 
 float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+
+std::string number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
 
 }  // namespace
 
@@ -51,8 +58,7 @@ void ParticleBurst::describe(TypeBuilder<ParticleBurst>& t) {
 
 void ParticleBurst::checkFields(FieldCheck& check) const {
     auto range = [&](const char* field, float v, float lo, float hi) {
-        if (!(v >= lo && v <= hi))
-            check.error(field, std::to_string(v) + " is outside " + std::to_string(lo) + " .. " + std::to_string(hi));
+        if (!(v >= lo && v <= hi)) check.error(field, number(v) + " is outside " + number(lo) + " .. " + number(hi));
     };
     if (count < 1 || count > kMaxCount)
         check.error("count", std::to_string(count) + " is outside 1 .. " + std::to_string(kMaxCount));

@@ -182,6 +182,7 @@ TEST_F(BurstTest, BadSceneFieldsAreRefusedWithTheirPlace) {
         EXPECT_NE(text.find(std::string("Coin/Sparkle: component ParticleBurst: field ") + field), std::string::npos)
             << field << " in:\n" << text;
     EXPECT_NE(text.find("coin.json"), std::string::npos) << text;
+    EXPECT_NE(text.find("'spread': 200 is outside 0 .. 180"), std::string::npos) << text;
 
     errors.clear();
     doc = sk::parseSceneDocument(R"({ "objects": [ { "name": "Coin", "components": [ { "type": "ParticleBurst",
