@@ -1,5 +1,6 @@
 #include "game_types.h"
 
+#include "effects/register.h"
 #include "engine/registry.h"
 #include "play/register.h"
 #include "vehicle/register.h"
@@ -13,6 +14,7 @@ void registerGameTypes() {
     sk::registerEngineTypes();
     play::registerPlayTypes();
     vehicle::registerVehicleTypes();
+    effects::registerEffectsTypes();
 }
 
 }  // namespace skapp

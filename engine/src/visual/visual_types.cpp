@@ -12,6 +12,7 @@ void registerVisualTypes() {
     registerType<Camera>();
     registerType<LensFlare>();
     registerType<TextMesh>();
+    registerType<ParticleBurst>();
 }
 
 }  // namespace sk

@@ -13,12 +13,14 @@
 #include "engine/visual/camera.h"
 #include "engine/visual/lens_flare.h"
 #include "engine/visual/light.h"
+#include "engine/visual/particle_burst.h"
 #include "engine/visual/sky.h"
 #include "engine/window/window.h"
 #include "flare_pass.h"
 #include "font.h"
 #include "frame_overlay.h"
 #include "meshes.h"
+#include "particle_pass.h"
 #include "scene_pass.h"
 #include "shaders.h"
 #include "shadow_pass.h"
@@ -42,6 +44,7 @@ struct Renderer::Impl {
     SkyPass sky;
     ShadowPass shadow;
     FlarePass flares;
+    ParticlePass particles;
     CanvasPass canvas;
     SceneLists lists;
     std::vector<Overlay*> overlays;
@@ -63,7 +66,9 @@ bool Renderer::init(std::string& error) {
     if (std::string fontError; !m.font.load(settings_.contentDir + "/fonts/DejaVuSans.ttf", fontError))
         log().error("renderer: " + fontError + "; text is not drawn");
     if (!m.uiProgram.build(api, "canvas", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
-    if (!m.scene.init(api, error) || !m.sky.init(api, error) || !m.flares.init(api, error)) return false;
+    if (!m.scene.init(api, error) || !m.sky.init(api, error) || !m.flares.init(api, error) ||
+        !m.particles.init(api, error))
+        return false;
     std::string shadowError;
     m.shadowsReady = settings_.shadowMapSize > 0 && m.shadow.init(api, settings_.shadowMapSize, shadowError);
     if (!m.shadowsReady && settings_.shadowMapSize > 0)
@@ -158,6 +163,7 @@ void warmUp(Engine& engine, TextureCache& textures) {
     engine.forEachObject([&textures](SceneObject& o) {
         if (Image* img = o.get<Image>()) textures.get(img->sprite);
         if (LensFlare* f = o.get<LensFlare>()) textures.get(f->flare);
+        if (ParticleBurst* p = o.get<ParticleBurst>()) textures.get(p->texture);
         if (MeshRenderer* r = o.get<MeshRenderer>())
             for (size_t i = 0; i < r->materialCount(); ++i)
                 if (Material* m = r->sharedMaterial(i)) textures.get(m->texture());
@@ -244,6 +250,7 @@ void Renderer::draw() {
         ++st.drawCalls;
     }
     st.drawCalls += m.scene.drawBlended(v, m.lists, m.textures, m.batch);
+    st.drawCalls += m.particles.draw(engine, v, m.textures);
     st.textGlyphs += m.batch.glyphs();
     st.meshes = static_cast<int>(m.lists.opaque.size() + m.lists.transparent.size());
     st.drawCalls += m.flares.draw(v, m.lists, engine.time().unscaledDeltaTime, m.batch, m.textures);

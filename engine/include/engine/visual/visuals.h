@@ -9,6 +9,7 @@
 #include "engine/visual/material_library.h"
 #include "engine/visual/mesh_data.h"
 #include "engine/visual/mesh_renderer.h"
+#include "engine/visual/particle_burst.h"
 #include "engine/visual/sky.h"
 #include "engine/visual/text_mesh.h"
 

@@ -1,0 +1,6 @@
+// Lists every visual effect component type for scene files.
+#pragma once
+
+namespace effects {
+void registerEffectsTypes();
+}
