@@ -1,7 +1,9 @@
-// Frame dispatch: 10,000 behaviours with every-frame and physics-step hooks.
+// Frame dispatch: 10,000 behaviours with every-frame and physics-step hooks,
+// steady and with one spawn and one destroy per frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 #include "alloc_counter/alloc_counter.h"
 #include "engine/engine.h"
@@ -16,16 +18,23 @@ public:
     void physicsStep() override { acc -= deltaTime() * 0.5f; }
 };
 
-void BM_FrameDispatch(benchmark::State& state) {
-    sk::log().setStdout(false);
-    sk::Engine engine;
-    const int count = 10000;
-    for (int i = 0; i < count / 10; ++i) {
+constexpr int kCount = 10000;
+
+// 1,000 groups of ten objects with a Ticker each.
+void buildScene(sk::Engine& engine) {
+    for (int i = 0; i < kCount / 10; ++i) {
         sk::SceneObject& parent = engine.createObject("group");
         for (int j = 0; j < 10; ++j) engine.createObject("t", &parent).add<Ticker>();
     }
     // One physics step per frame: 0.02 s frames.
     for (int i = 0; i < 10; ++i) engine.frame(0.02f);
+}
+
+void BM_FrameDispatch(benchmark::State& state) {
+    sk::log().setStdout(false);
+    sk::Engine engine;
+    const int count = kCount;
+    buildScene(engine);
     uint64_t allocBefore = skalloc::allocations();
     uint64_t frames = 0;
     auto start = std::chrono::steady_clock::now();
@@ -39,5 +48,48 @@ void BM_FrameDispatch(benchmark::State& state) {
     state.counters["ns_per_hook"] = frames ? ns / (static_cast<double>(frames) * 2 * count) : 0;
 }
 BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond);
+
+// The same scene where every frame one object with a Ticker is spawned and the
+// oldest spawned one destroyed: structural changes must cost what changed, not
+// the scene. Range 0 spawns a root at the end of the scene; range 1 spawns into a
+// group in the middle of it.
+void BM_FrameSpawnAndDestroy(benchmark::State& state) {
+    sk::log().setStdout(false);
+    sk::Engine engine;
+    buildScene(engine);
+    const bool midScene = state.range(0) == 1;
+    sk::SceneObject* group = nullptr;
+    if (midScene) {
+        auto& roots = engine.roots();
+        group = roots[roots.size() / 2].get();
+    }
+    std::vector<sk::ObjectRef> spawned;
+    spawned.reserve(64);
+    auto spawn = [&] {
+        sk::SceneObject& o = engine.createObject("spawned", group);
+        o.add<Ticker>();
+        spawned.push_back(o.ref());
+    };
+    for (int i = 0; i < 8; ++i) spawn();
+    for (int i = 0; i < 10; ++i) engine.frame(0.02f);
+    size_t oldest = 0;
+    uint64_t allocBefore = skalloc::allocations();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        spawn();
+        engine.destroy(*spawned[oldest].get());
+        ++oldest;
+        if (oldest == 32) {
+            // Keeps the handle list small, outside the timing's concern.
+            spawned.erase(spawned.begin(), spawned.begin() + static_cast<long>(oldest));
+            oldest = 0;
+        }
+        engine.frame(0.02f);
+        ++frames;
+    }
+    uint64_t allocs = skalloc::allocations() - allocBefore;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+}
+BENCHMARK(BM_FrameSpawnAndDestroy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -47,6 +47,8 @@ Engine::~Engine() {
     scenes_.reset();
     ui_.reset();
     if (store_) store_->flushAndWait();
+    // A run's last repeated error gets its count.
+    log().flush();
 }
 
 void Engine::setTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }

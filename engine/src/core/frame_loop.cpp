@@ -1,7 +1,8 @@
-// The frame loop: phases, hook lists, first frames, physics steps, handlers.
+// The frame loop: phases, first frames, hook walks, physics steps, handlers.
 #include <algorithm>
 
 #include "core/engine_internal.h"
+#include "engine/assert.h"
 #include "engine/input.h"
 #include "engine/platform.h"
 #include "engine/save_store.h"
@@ -14,54 +15,33 @@ namespace sk {
 void Engine::beginPhase() {
     if (phaseDepth_++ == 0) {
         ++phase_;
-        if (structureDirty_) rebuildDispatch();
+        applyListings();
     }
 }
 
 void Engine::endPhase() {
+    SK_ASSERT(phaseDepth_ > 0, "a phase ended that never began: pair beginPhase and endPhase through a PhaseScope");
     if (--phaseDepth_ == 0) {
         freeDestroyed();
         if (schedulesDirty_) compactSchedules();
     }
 }
 
-void Engine::rebuildDispatch() {
-    structureDirty_ = false;
-    auto& d = *dispatch_;
-    d.everyFrame.clear();
-    d.afterFrame.clear();
-    d.physicsStep.clear();
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyed_) return;
-        for (auto& c : o.components_) {
-            if (c->destroyed_ || !c->type().isBehaviour) continue;
-            auto* b = static_cast<Behaviour*>(c.get());
-            uint32_t h = c->type().hooks;
-            if (h & kHookEveryFrame) d.everyFrame.push_back(b);
-            if (h & kHookAfterFrame) d.afterFrame.push_back(b);
-            if (h & kHookPhysicsStep) d.physicsStep.push_back(b);
-        }
-        for (auto& ch : o.children_) walk(*ch);
-    };
-    for (auto& r : roots_) walk(*r);
-}
-
 // ---- frame loop ---------------------------------------------------------------------
 
 void Engine::firstFrameStartPoint() {
-    if (!firstFramePending_) return;
-    firstFramePending_ = false;
+    auto& d = *dispatch_;
+    if (d.startQueue.empty()) return;
     PhaseScope scope(*this);
-    auto& cand = dispatch_->startCandidates;
+    // Behaviours that become live from here on wait for the next start point.
+    auto& cand = d.startCandidates;
     cand.clear();
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyed_ || !o.activeInHierarchy_) return;
-        for (auto& c : o.components_)
-            if (c->live_ && c->type().isBehaviour && !static_cast<Behaviour*>(c.get())->started_)
-                cand.push_back(static_cast<Behaviour*>(c.get()));
-        for (auto& ch : o.children_) walk(*ch);
-    };
-    for (auto& r : roots_) walk(*r);
+    cand.swap(d.startQueue);
+    for (Behaviour* b : cand) b->startQueued_ = false;
+    std::sort(cand.begin(), cand.end(), [](const Behaviour* a, const Behaviour* b) {
+        const uint64_t ao = a->object_->order_, bo = b->object_->order_;
+        return ao < bo || (ao == bo && a->slot_ < b->slot_);
+    });
     for (size_t i = 0; i < cand.size(); ++i) {
         Behaviour* b = cand[i];
         if (b->destroyed_ || !b->live_ || b->started_ || !b->object_->activeInHierarchy_) continue;
@@ -77,6 +57,7 @@ void Engine::runHookList(uint32_t hookBit, void (Behaviour::*hook)(), const char
         hookBit == kHookEveryFrame ? d.everyFrame : hookBit == kHookAfterFrame ? d.afterFrame : d.physicsStep;
     const uint64_t phase = phase_;
     const size_t n = list.size();
+    ++walking_;
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = list[i];
         if (!b->live_ || !b->started_ || b->destroyed_) continue;
@@ -88,6 +69,7 @@ void Engine::runHookList(uint32_t hookBit, void (Behaviour::*hook)(), const char
             reportError(*b, what, e);
         }
     }
+    --walking_;
 }
 
 void Engine::runPhysicsSteps(float scaledDt) {
@@ -144,6 +126,9 @@ void Engine::queueUiEvent(Component& target, const UiEvent& event) {
 void Engine::queueHandler(std::function<void()> fn) { handlers_.push_back(std::move(fn)); }
 
 void Engine::frame(float dt) {
+    SK_ASSERT(phaseDepth_ == 0,
+              "Engine::frame called from inside a hook, handler or call: a frame cannot run within itself; "
+              "leave frames to the runner and queue the work (callLater, a sequence, a scene load) instead");
     if (dt < 0) dt = 0;
     time_.unscaledDeltaTime = dt;
     time_.unscaledTime += dt;

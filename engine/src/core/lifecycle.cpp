@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/engine_internal.h"
+#include "engine/assert.h"
 
 namespace sk {
 
@@ -11,11 +12,15 @@ void Engine::freeDestroyed() {
     // Freeing may run onDestroy hooks that destroy more; loop until quiet.
     while (!pendingFreeObjects_.empty() || !pendingFreeComponents_.empty()) {
         ++phaseDepth_;
-        auto comps = std::move(pendingFreeComponents_);
-        pendingFreeComponents_.clear();
+        // Swapped with buffers kept from the last round, so that freeing a few
+        // objects a frame does not allocate.
+        auto& comps = dispatch_->freeingComponents;
+        comps.clear();
+        comps.swap(pendingFreeComponents_);
         for (Component* c : comps) freeComponent(c);
-        auto objs = std::move(pendingFreeObjects_);
-        pendingFreeObjects_.clear();
+        auto& objs = dispatch_->freeingObjects;
+        objs.clear();
+        objs.swap(pendingFreeObjects_);
         freeObjects(objs);
         --phaseDepth_;
     }
@@ -34,37 +39,65 @@ void Engine::freeObjects(const std::vector<SceneObject*>& objs) {
             if (p->freeing_) return true;
         return false;
     };
-    std::vector<SceneObject*> tops;
-    tops.reserve(objs.size());
+    auto& tops = dispatch_->freeingTops;
+    tops.clear();
     for (SceneObject* o : objs)
         if (!goesWithAncestor(o)) tops.push_back(o);
+    ++teardownDepth_;
     for (SceneObject* o : tops) callDestroyHooks(*this, *o);
+    --teardownDepth_;
+    // The hooks may have changed the tree; then the freed trees leave the hook
+    // lists before their memory goes.
+    applyListings();
+    for (SceneObject* o : tops) dropFromLists(*o);
     // One pass over the roots however many of them go: a scene teardown frees
     // thousands of roots at once.
-    bool someRoot = false;
+    size_t roots = 0;
     for (SceneObject* o : tops) {
         if (!o->parent_) {
-            someRoot = true;
+            ++roots;
             continue;
         }
         auto& list = o->parent_->children_;
         auto it = std::find_if(list.begin(), list.end(), [o](auto& p) { return p.get() == o; });
         if (it != list.end()) list.erase(it);
     }
-    if (someRoot) {
+    if (roots > 4) {
         auto gone = [](const std::unique_ptr<SceneObject>& p) { return p->freeing_; };
         std::erase_if(roots_, gone);
         std::erase_if(detached_, gone);
+    } else if (roots > 0) {
+        for (SceneObject* o : tops) {
+            if (o->parent_) continue;
+            auto same = [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; };
+            auto it = std::find_if(roots_.rbegin(), roots_.rend(), same);
+            if (it != roots_.rend()) {
+                roots_.erase(std::next(it).base());
+                continue;
+            }
+            auto dt = std::find_if(detached_.begin(), detached_.end(), same);
+            if (dt != detached_.end()) detached_.erase(dt);
+        }
     }
-    structureDirty_ = true;
 }
 
 void Engine::freeComponent(Component* c) {
+    ++teardownDepth_;
     guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+    --teardownDepth_;
+    if (c->type().isBehaviour) {
+        auto& b = static_cast<Behaviour&>(*c);
+        applyListings();
+        unlistBehaviour(b);
+        if (b.startQueued_) {
+            b.startQueued_ = false;
+            auto& q = dispatch_->startQueue;
+            q.erase(std::find(q.begin(), q.end(), &b));
+        }
+    }
     auto& list = c->object_->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
     if (it != list.end()) list.erase(it);
-    structureDirty_ = true;
 }
 
 // ---- lifecycle ------------------------------------------------------------------
@@ -84,7 +117,7 @@ void Engine::activateComponent(Component& c) {
     if (c.enabled_ && !c.live_ && !c.destroyed_ && c.object_->activeInHierarchy_) {
         c.live_ = true;
         c.enabledSincePhase_ = phase_;
-        if (c.type().isBehaviour && !static_cast<Behaviour&>(c).started_) firstFramePending_ = true;
+        if (c.type().isBehaviour && !static_cast<Behaviour&>(c).started_) queueStart(static_cast<Behaviour&>(c));
         guarded(c, "onEnable", [&] { c.onEnable(); });
     }
 }
@@ -99,12 +132,15 @@ void Engine::deactivateComponent(Component& c) {
 }
 
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
+    SK_ASSERT(!parent || !parent->destroyed_,
+              "createObject under a destroyed parent: it would be freed with the parent at the end of the phase; "
+              "test the parent's ObjectRef first, or create the object elsewhere");
     PhaseScope scope(*this);
     auto o = std::make_unique<SceneObject>(*this, std::move(name));
     SceneObject& ref = *o;
     ref.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
-    structureDirty_ = true;
+    if (!parent || parent->order_ != 0) placeTree(ref);
     ref.propagateActive(parent ? parent->activeInHierarchy_ : true);
     return ref;
 }
@@ -118,13 +154,18 @@ SceneObject& Engine::createDetached(std::string name) {
 
 void Engine::attach(SceneObject& root, SceneObject* parent) {
     auto it = std::find_if(detached_.begin(), detached_.end(), [&](auto& p) { return p.get() == &root; });
+    SK_ASSERT(it != detached_.end(),
+              "attach takes a tree made with createDetached and not attached yet; to move an object that is "
+              "already on the scene use setParent, to place a second one copy it with copyObject");
     if (it == detached_.end()) return;
+    SK_ASSERT(!parent || !parent->destroyed_,
+              "attach under a destroyed parent: the tree would be freed with it; test the parent's ObjectRef first");
     PhaseScope scope(*this);
     std::unique_ptr<SceneObject> o = std::move(*it);
     detached_.erase(it);
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
-    structureDirty_ = true;
+    if (!parent || parent->order_ != 0) placeTree(root);
     markActiveTree(root, parent ? parent->activeInHierarchy_ : true);
     runActivationHooks(root);
 }
@@ -148,7 +189,10 @@ void Engine::attachAll(const std::vector<SceneObject*>& detachedRoots) {
         roots_.push_back(std::move(m));
     }
     for (SceneObject* root : detachedRoots) root->attaching_ = false;
-    structureDirty_ = true;
+    SK_ASSERT(attached.size() == detachedRoots.size(),
+              "attachAll takes distinct trees made with createDetached and not attached yet; to move an object "
+              "that is already on the scene use setParent");
+    for (SceneObject* root : attached) placeTree(*root);
 
     // Every tree counts as active before the first hook runs, so that finds in
     // creation hooks see the whole scene.
@@ -186,7 +230,9 @@ void SceneObject::markDestroyed() {
             Component& c = *o.components_[i];
             if (c.live_) {
                 c.live_ = false;
+                ++engine_->teardownDepth_;
                 engine_->guarded(c, "onDisable", [&] { c.onDisable(); });
+                --engine_->teardownDepth_;
             }
             if (c.type().isBehaviour) engine_->dropOwnedWork(static_cast<Behaviour&>(c));
         }
@@ -199,7 +245,6 @@ void SceneObject::markDestroyed() {
         for (auto& ch : o.children_) invalidate(*ch);
     };
     invalidate(*this);
-    engine_->structureDirty_ = true;
 }
 
 void Engine::destroy(SceneObject& object) {
@@ -216,11 +261,12 @@ void Engine::destroy(Component& c) {
     c.destroyed_ = true;
     if (wasLive) {
         c.live_ = false;
+        ++teardownDepth_;
         guarded(c, "onDisable", [&] { c.onDisable(); });
+        --teardownDepth_;
     }
     if (c.type().isBehaviour) dropOwnedWork(static_cast<Behaviour&>(c));
     c.invalidateHandles();
-    structureDirty_ = true;
     pendingFreeComponents_.push_back(&c);
 }
 

@@ -2,12 +2,17 @@
 #include <algorithm>
 
 #include "core/engine_internal.h"
+#include "engine/assert.h"
 
 namespace sk {
 
 // ---- delayed calls ----------------------------------------------------------------
 
 void Engine::scheduleCall(Behaviour& owner, std::string_view operation, float delay, float interval) {
+    // Its own teardown hooks may still try: they cannot know why they run.
+    SK_ASSERT(!owner.destroyed_ || teardownDepth_ > 0,
+              "callLater or callRepeating on a destroyed behaviour: the call would never run; schedule it before "
+              "destroying, or on a behaviour that stays (keep a Ref<T> and test it instead of a raw pointer)");
     const OpInfo* op = owner.type().findOp(operation);
     if (!op) {
         log().printError("no operation '", operation, "' on ", owner.type().name, " of '",
@@ -67,6 +72,9 @@ void Engine::runDelayedCalls() {
 
 void Engine::startSequence(Behaviour& owner, Sequence seq) {
     if (!seq) return;
+    SK_ASSERT(!owner.destroyed_ || teardownDepth_ > 0,
+              "startSequence on a destroyed behaviour: the sequence would never run; start it before destroying, "
+              "or on a behaviour that stays (keep a Ref<T> and test it instead of a raw pointer)");
     Sequence::Handle h = seq.release();
     if (!owner.hasObject() || owner.destroyed_ || !owner.object().activeInHierarchy()) {
         h.destroy();
