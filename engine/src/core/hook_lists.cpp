@@ -30,12 +30,6 @@ constexpr uint64_t kKeyStep = uint64_t(1) << 32;
 // that objects added after it at the same place still find room.
 constexpr uint64_t kGapShare = 64;
 
-}  // namespace
-
-// ---- scene order ------------------------------------------------------------------
-
-namespace {
-
 size_t indexIn(const std::vector<std::unique_ptr<SceneObject>>& list, const SceneObject& o) {
     // The object has usually just been appended.
     for (size_t i = list.size(); i-- > 0;)
@@ -44,6 +38,8 @@ size_t indexIn(const std::vector<std::unique_ptr<SceneObject>>& list, const Scen
 }
 
 }  // namespace
+
+// ---- scene order ------------------------------------------------------------------
 
 struct Engine::SceneOrder {
     static size_t treeSize(const SceneObject& o) {
@@ -116,7 +112,6 @@ void Engine::unplaceTree(SceneObject& o) {
 }
 
 void Engine::renumberScene() {
-
     uint64_t key = 0;
     for (auto& r : roots_) SceneOrder::assign(*r, key, kKeyStep);
     rebuildLists_ = true;

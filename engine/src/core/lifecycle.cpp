@@ -92,7 +92,9 @@ void Engine::freeComponent(Component* c) {
         if (b.startQueued_) {
             b.startQueued_ = false;
             auto& q = dispatch_->startQueue;
-            q.erase(std::find(q.begin(), q.end(), &b));
+            auto it = std::find(q.begin(), q.end(), &b);
+            SK_ASSERT(it != q.end(), "first-frame queue out of step: a behaviour marked queued is not in it");
+            if (it != q.end()) q.erase(it);
         }
     }
     auto& list = c->object_->components_;
