@@ -78,12 +78,14 @@ void Engine::placeTree(SceneObject& o) {
     auto& list = SceneOrder::listOf(o, roots_);
     const size_t i = indexIn(list, o);
     SK_ASSERT(i < list.size(), "placeTree on an object that is not in its parent's children: place it after moving it");
-    // Its neighbours in scene order: the last object before it and the first after.
+    // Its neighbours in scene order: the last object before it and the first
+    // after it that has a key (the rest of a batch of roots attached together
+    // follows it and is placed after it).
     uint64_t lo = i > 0 ? SceneOrder::lastKeyIn(*list[i - 1]) : (o.parent_ ? o.parent_->order_ : 0);
     uint64_t hi = kKeyEnd;
-    if (i + 1 < list.size()) {
+    if (i + 1 < list.size() && list[i + 1]->order_ != 0) {
         hi = list[i + 1]->order_;
-    } else {
+    } else if (i + 1 == list.size()) {
         for (SceneObject* a = o.parent_; a; a = a->parent_) {
             auto& up = SceneOrder::listOf(*a, roots_);
             size_t j = indexIn(up, *a);
