@@ -2,6 +2,7 @@
 // steady and with one spawn and one destroy per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -49,10 +50,11 @@ void BM_FrameDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameDispatch)->Unit(benchmark::kMicrosecond);
 
-// The same scene where every frame one object with a Ticker is spawned and the
-// oldest spawned one destroyed: structural changes must cost what changed, not
-// the scene. Range 0 spawns a root at the end of the scene; range 1 spawns into a
-// group in the middle of it.
+// The same scene where one object with a Ticker is spawned and the oldest spawned
+// one destroyed: structural changes must cost what changed, not the scene.
+// Range 0 spawns a root at the end of the scene; range 1 spawns into a group in
+// the middle of it. Each iteration runs a steady frame and a spawn frame, timed
+// apart, so that the ratio holds on a busy machine.
 void BM_FrameSpawnAndDestroy(benchmark::State& state) {
     sk::log().setStdout(false);
     sk::Engine engine;
@@ -72,23 +74,45 @@ void BM_FrameSpawnAndDestroy(benchmark::State& state) {
     };
     for (int i = 0; i < 8; ++i) spawn();
     for (int i = 0; i < 10; ++i) engine.frame(0.02f);
+    std::vector<double> steadyNs, spawnNs;
+    steadyNs.reserve(1 << 16);
+    spawnNs.reserve(1 << 16);
     size_t oldest = 0;
-    uint64_t allocBefore = skalloc::allocations();
-    uint64_t frames = 0;
+    uint64_t steadyAllocs = 0, spawnAllocs = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        uint64_t a0 = skalloc::allocations();
+        auto t0 = Clock::now();
+        engine.frame(0.02f);
+        auto t1 = Clock::now();
+        uint64_t a1 = skalloc::allocations();
         spawn();
         engine.destroy(*spawned[oldest].get());
-        ++oldest;
-        if (oldest == 32) {
-            // Keeps the handle list small, outside the timing's concern.
+        engine.frame(0.02f);
+        auto t2 = Clock::now();
+        spawnAllocs += skalloc::allocations() - a1;
+        steadyAllocs += a1 - a0;
+        if (steadyNs.size() < steadyNs.capacity()) {
+            steadyNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+            spawnNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
+        }
+        if (++oldest == 32) {
             spawned.erase(spawned.begin(), spawned.begin() + static_cast<long>(oldest));
             oldest = 0;
         }
-        engine.frame(0.02f);
-        ++frames;
     }
-    uint64_t allocs = skalloc::allocations() - allocBefore;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+    auto median = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double steady = median(steadyNs), spawnFrame = median(spawnNs);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["steady_us"] = steady / 1000;
+    state.counters["spawn_us"] = spawnFrame / 1000;
+    state.counters["ratio"] = steady > 0 ? spawnFrame / steady : 0;
+    state.counters["steady_allocs"] = frames > 0 ? static_cast<double>(steadyAllocs) / frames : 0;
+    state.counters["spawn_allocs"] = frames > 0 ? static_cast<double>(spawnAllocs) / frames : 0;
 }
 BENCHMARK(BM_FrameSpawnAndDestroy)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
