@@ -43,6 +43,12 @@ public:
     using Base = Component;
     static constexpr const char* kTypeName = "Behaviour";
 
+    Behaviour() = default;
+    // A copy (of an object) is a new behaviour: it has its own first frame and
+    // none of the original's places in the engine.
+    Behaviour(const Behaviour& o) : Component(o) {}
+    Behaviour& operator=(const Behaviour&) = delete;
+
     // Frame hooks; see the order above.
     virtual void onFirstFrame() {}
     virtual void everyFrame() {}
@@ -79,6 +85,13 @@ public:
 private:
     friend class Engine;
     bool started_ = false;
+    // Where the engine's hook lists hold it (the scene order it had when listed).
+    bool listed_ = false;
+    bool listQueued_ = false;
+    bool startQueued_ = false;
+    bool dropping_ = false;
+    uint32_t listedSlot_ = 0;
+    uint64_t listedOrder_ = 0;
 };
 
 }  // namespace sk

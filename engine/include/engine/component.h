@@ -72,6 +72,7 @@ private:
     bool live_ = false;  // onEnable ran and onDisable has not yet
     bool destroyed_ = false;
     uint64_t enabledSincePhase_ = 0;
+    uint32_t slot_ = 0;  // rises in the order components were added to the object
 };
 
 }  // namespace sk

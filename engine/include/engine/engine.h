@@ -202,6 +202,8 @@ private:
     struct Dispatch;
     struct DelayedCall;
     struct RunningSequence;
+    struct SceneOrder;
+    struct ListAccess;
 
     // hooks into phases
     void beginPhase();
@@ -213,9 +215,19 @@ private:
     void runDelayedCalls();
     void runSequences();
     void resumeSequence(RunningSequence& s);
-    void rebuildDispatch();
     void freeDestroyed();
-    void markStructureDirty() { structureDirty_ = true; }
+
+    // hook lists and scene order (hook_lists.cpp)
+    void placeTree(SceneObject& o);    // o has just taken its place on the scene
+    void unplaceTree(SceneObject& o);  // o has just left its place
+    void renumberScene();
+    void queueListing(Behaviour& b);
+    void queueStart(Behaviour& b);
+    void applyListings();
+    void listBehaviour(Behaviour& b);
+    void unlistBehaviour(Behaviour& b);
+    void dropFromLists(SceneObject& tree);
+    void rebuildDispatch();
 
     // lifecycle plumbing used by SceneObject / Component
     bool isRootLive(const SceneObject& root) const;
@@ -234,9 +246,10 @@ private:
     double physicsAccumulator_ = 0;
     uint64_t phase_ = 1;
     int phaseDepth_ = 0;
+    int walking_ = 0;  // hook-list walks in progress: the lists must not change
+    int teardownDepth_ = 0;  // disable and destroy hooks of destroyed components running
     bool quitRequested_ = false;
-    bool structureDirty_ = true;
-    bool firstFramePending_ = false;
+    bool rebuildLists_ = false;  // scene order was renumbered: list keys are stale
     bool schedulesDirty_ = false;
     double lastStoreTick_ = 0;
 

@@ -33,7 +33,7 @@ class HandleTable {
 public:
     static uint32_t acquire(Tracked* t);
     static void invalidate(uint32_t index);  // handles read empty; slot stays taken
-    static void release(uint32_t index);     // slot returns to the free list
+    static void release(uint32_t index, const Tracked* owner);  // slot returns to the free list
     static Tracked* lookup(uint32_t index, uint32_t gen) {
         auto& s = slots();
         return index < s.size() && s[index].gen == gen ? s[index].ptr : nullptr;
@@ -53,7 +53,7 @@ public:
     // A copy is a new thing with its own identity.
     Tracked(const Tracked&) : Tracked() {}
     Tracked& operator=(const Tracked&) { return *this; }
-    virtual ~Tracked() { detail::HandleTable::release(index_); }
+    virtual ~Tracked() { detail::HandleTable::release(index_, this); }
 
     uint32_t handleIndex() const { return index_; }
     uint32_t handleGeneration() const { return gen_; }

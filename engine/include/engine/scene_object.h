@@ -167,6 +167,8 @@ private:
     bool freeing_ = false;    // being freed at the end of the phase
     bool attaching_ = false;  // being moved onto the scene by attachAll
     uint64_t activeSincePhase_ = 0;  // phase in which it last became active in the hierarchy
+    uint64_t order_ = 0;     // rises in scene order; 0 while off the scene
+    uint32_t nextSlot_ = 0;  // the slot the next component added gets
     Transform transform_{*this};
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;

@@ -1,6 +1,7 @@
 // Components: enabled flag and calls by name.
 #include "engine/component.h"
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 
 namespace sk {
@@ -12,7 +13,10 @@ Transform& Component::transform() const {
     return object_->transform();
 }
 
-Engine& Component::engine() const { return object_->engine(); }
+Engine& Component::engine() const {
+    SK_ASSERT(object_, "a component used before it is on an object: add it with SceneObject::add first");
+    return object_->engine();
+}
 
 void Component::setEnabled(bool on) {
     if (on == enabled_ || destroyed_) return;

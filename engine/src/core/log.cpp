@@ -5,7 +5,7 @@
 
 namespace sk {
 
-Log::Log() = default;
+Log::Log() { lastError_.reserve(256); }
 Log::~Log() { closeFile(); }
 
 Log& Log::get() {
@@ -13,31 +13,58 @@ Log& Log::get() {
     return instance;
 }
 
-void Log::write(LogLevel level, std::string_view line) {
-    std::string_view prefix = "";
-    if (level == LogLevel::Warning) prefix = "warning: ";
-    if (level == LogLevel::Error) prefix = "error: ";
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (toStdout_) {
-        std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-    }
-    if (file_) {
-        std::fwrite(prefix.data(), 1, prefix.size(), file_);
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fputc('\n', file_);
+void Log::emit(std::string_view prefix, std::string_view line, std::string_view suffix) {
+    for (std::FILE* f : {toStdout_ ? stdout : nullptr, file_}) {
+        if (!f) continue;
+        for (std::string_view piece : {prefix, line, suffix})
+            if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), f);
+        std::fputc('\n', f);
     }
     if (capture_) {
         std::string s;
-        s.reserve(prefix.size() + line.size());
-        s.append(prefix).append(line);
+        s.reserve(prefix.size() + line.size() + suffix.size());
+        s.append(prefix).append(line).append(suffix);
         lines_.push_back(std::move(s));
     }
 }
 
+void Log::endRepeats() {
+    if (repeats_ == 0) return;
+    char suffix[48];
+    int n = repeats_ == 1 ? std::snprintf(suffix, sizeof suffix, " (repeated once)")
+                          : std::snprintf(suffix, sizeof suffix, " (repeated %llu times)",
+                                          static_cast<unsigned long long>(repeats_));
+    emit("error: ", lastError_, std::string_view(suffix, static_cast<size_t>(n)));
+    repeats_ = 0;
+}
+
+void Log::write(LogLevel level, std::string_view line) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (level == LogLevel::Error && lastWasError_ && line == lastError_) {
+        if (++repeats_ == kRepeatReport) endRepeats();
+        return;
+    }
+    endRepeats();
+    std::string_view prefix = "";
+    if (level == LogLevel::Warning) prefix = "warning: ";
+    if (level == LogLevel::Error) prefix = "error: ";
+    emit(prefix, line);
+    lastWasError_ = level == LogLevel::Error;
+    if (lastWasError_) lastError_.assign(line);
+}
+
+void Log::flush() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    endRepeats();
+    lastWasError_ = false;  // what follows the count is written in full again
+    if (file_) std::fflush(file_);
+    if (toStdout_) std::fflush(stdout);
+}
+
 bool Log::openFile(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
+    endRepeats();
+    lastWasError_ = false;
     if (file_) std::fclose(file_);
     file_ = std::fopen(path.c_str(), "w");
     return file_ != nullptr;
@@ -45,6 +72,8 @@ bool Log::openFile(const std::string& path) {
 
 void Log::closeFile() {
     std::lock_guard<std::mutex> lock(mutex_);
+    endRepeats();
+    lastWasError_ = false;
     if (file_) std::fclose(file_);
     file_ = nullptr;
 }
@@ -61,6 +90,8 @@ std::vector<std::string> Log::captured() const {
 
 void Log::clearCapture() {
     std::lock_guard<std::mutex> lock(mutex_);
+    endRepeats();
+    lastWasError_ = false;
     lines_.clear();
 }
 

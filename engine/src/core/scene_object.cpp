@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/engine_internal.h"
+#include "engine/assert.h"
 #include "engine/engine.h"
 
 namespace sk {
@@ -53,6 +55,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     parent_ = parent;
     auto& to = parent ? parent->children_ : engine_->roots_;
     to.push_back(std::move(self));
+    if (order_ != 0) engine_->unplaceTree(*this);
+    if (!parent || parent->order_ != 0) engine_->placeTree(*this);
     if (keepWorldPose) {
         transform_.setPosition(wp);
         transform_.setRotation(wr);
@@ -60,7 +64,6 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         transform_.setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                       ps.z != 0 ? ws.z / ps.z : ws.z));
     }
-    engine_->markStructureDirty();
     propagateActive(parent ? parent->activeInHierarchy_ : engine_->isRootLive(*this));
 }
 
@@ -111,7 +114,10 @@ void SceneObject::setSiblingIndex(size_t index) {
     std::unique_ptr<SceneObject> self = std::move(list[cur]);
     list.erase(list.begin() + static_cast<long>(cur));
     list.insert(list.begin() + static_cast<long>(index), std::move(self));
-    engine_->markStructureDirty();
+    if (order_ != 0) {
+        engine_->unplaceTree(*this);
+        engine_->placeTree(*this);
+    }
 }
 
 bool SceneObject::isChildOf(const SceneObject& ancestor) const {
@@ -127,11 +133,17 @@ Component* SceneObject::getByType(const TypeInfo& type) const {
 }
 
 Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
+    SK_ASSERT(!destroyed_,
+              "addComponent on a destroyed object: it is freed at the end of the phase with everything on it; "
+              "test its ObjectRef first");
+    SK_ASSERT(c && !c->object_, "addComponent takes a new component that is on no object yet");
     PhaseScope scope(*engine_);
     Component& ref = *c;
     c->object_ = this;
+    c->slot_ = nextSlot_++;
     components_.push_back(std::move(c));
-    engine_->markStructureDirty();
+    if (order_ != 0 && ref.type().isBehaviour && (ref.type().hooks & kListedHooks))
+        engine_->queueListing(static_cast<Behaviour&>(ref));
     if (activeInHierarchy_) engine_->activateComponent(ref);
     return ref;
 }

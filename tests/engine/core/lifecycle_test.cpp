@@ -1,6 +1,8 @@
 // Hook order, first frames, phases and activation, as a behaviour sees them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "recorder.h"
 #include "test_world.h"
 
@@ -170,6 +172,86 @@ TEST_F(Lifecycle, DeactivationRunsDisableAtOnceAndStopsSchedulesButDisablingDoes
     o.setActive(true);
     e.runFrames(10, 0.02f);
     EXPECT_EQ(std::count(calls().begin(), calls().end(), "r:Ping"), 0) << "deactivation cancels delayed calls";
+}
+
+// The every-frame hooks of one frame, by label.
+std::vector<std::string> everyFrameOrder(Engine& e) {
+    calls().clear();
+    e.frame(0.001f);
+    std::vector<std::string> out;
+    for (auto& c : calls())
+        if (c.ends_with(":frame")) out.push_back(c.substr(0, c.size() - 6));
+    return out;
+}
+
+// Scene order as the tree itself gives it.
+std::vector<std::string> sceneOrder(Engine& e) {
+    std::vector<std::string> out;
+    e.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto* r : o.getAll<Recorder>()) out.push_back(r->label);
+    });
+    return out;
+}
+
+TEST_F(Lifecycle, HookListsKeepSceneOrderThroughSpawnsMovesCopiesAndDestroys) {
+    std::vector<SceneObject*> roots;
+    for (int i = 0; i < 5; ++i) {
+        std::string name = "r" + std::to_string(i);
+        roots.push_back(&e.createObject(name));
+        addRecorder(*roots.back(), name);
+        for (int j = 0; j < 3; ++j) {
+            std::string child = name + "." + std::to_string(j);
+            addRecorder(e.createObject(child, roots.back()), child);
+        }
+    }
+    e.frame(0.001f);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    int spawned = 0;
+    auto spawnUnder = [&](SceneObject* parent) {
+        std::string name = "s" + std::to_string(spawned++);
+        addRecorder(e.createObject(name, parent), name);
+    };
+    std::vector<Step> steps = {
+        {"a root at the end", [&] { spawnUnder(nullptr); }},
+        {"a child in the middle", [&] { spawnUnder(roots[2]); }},
+        {"a grandchild in the middle", [&] { spawnUnder(e.find("r1.1")); }},
+        {"a root moved to the front", [&] { roots[3]->setSiblingIndex(0); }},
+        {"a subtree moved under another", [&] { roots[1]->setParent(e.find("r4.1")); }},
+        {"a destroy and a second behaviour on an object",
+         [&] {
+             e.destroy(*e.find("r2.1"));
+             addRecorder(*roots[0], "r0 second");
+         }},
+        {"a copy placed in the middle",
+         [&] {
+             SceneObject& c = e.copyObject(*roots[4], roots[0]);
+             int n = 0;
+             for (auto* r : c.getAllInChildren<Recorder>()) r->label = "copy" + std::to_string(n++);
+         }},
+        {"a deactivated and reactivated subtree",
+         [&] {
+             roots[0]->setActive(false);
+             roots[0]->setActive(true);
+         }},
+        // Thousands of children added at one place use up the room between
+        // their neighbours' keys, so the scene is renumbered on the way.
+        {"a long stream of children at one place",
+         [&] {
+             SceneObject* at = e.find("r2.0");
+             for (int i = 0; i < 4000; ++i) e.createObject("filler", at);
+             spawnUnder(at);
+             spawnUnder(roots[2]);
+         }},
+    };
+    for (auto& step : steps) {
+        step.change();
+        e.frame(0.001f);  // first frames for the new ones
+        EXPECT_EQ(everyFrameOrder(e), sceneOrder(e)) << "after " << step.what;
+    }
 }
 
 }  // namespace

@@ -139,4 +139,20 @@ TEST(Objects, CopiesRemapReferencesIntoTheCopyAndRunHooksOnceBuilt) {
     EXPECT_NEAR(placed.transform().eulerAngles().y, 45, 1e-2f);
 }
 
+TEST(Objects, ACopyOfARunningObjectGetsItsOwnFirstFrameBeforeItsHooks) {
+    sktest::TestWorld w;
+    Engine& e = w.engine();
+    SceneObject& orig = e.createObject("orig");
+    addRecorder(orig, "orig");
+    e.runFrames(3);
+    SceneObject& copy = e.copyObject(orig);
+    copy.get<sktest::Recorder>()->label = "copy";
+    calls().clear();
+    e.frame(1.0f / 60);
+    auto seq = sktest::callsOf("copy");
+    ASSERT_FALSE(seq.empty());
+    EXPECT_EQ(seq.front(), "first");
+    EXPECT_NE(std::find(seq.begin(), seq.end(), "frame"), seq.end());
+}
+
 }  // namespace

@@ -142,12 +142,14 @@ TEST_F(Schedules, MissingReferenceEndsTheCallKeepsEarlierEffectsAndTheNextFrameR
     e.runFrames(3);
     EXPECT_EQ(f.frames, 3);
     EXPECT_EQ(f.reached, 0);
-    EXPECT_EQ(world.loggedCount("MissingReference in Faulty.everyFrame on 'faulty': reference is not set"), 3u);
+    const std::string fault = "error: MissingReference in Faulty.everyFrame on 'faulty': reference is not set";
+    EXPECT_EQ(world.loggedCount(fault), 1u) << "the same error again is counted, not written again";
 
     EXPECT_FALSE(f.call("Press"));
     EXPECT_NE(f.made, nullptr) << "effects before the fault stay";
     EXPECT_NE(e.find("made by Press"), nullptr);
     EXPECT_TRUE(world.logged("index 3 is outside an array of 0"));
+    EXPECT_TRUE(world.logged(fault + " (repeated 2 times)")) << world.logText();
 
     // Absent component.
     SceneObject& o = e.createObject("bare");
