@@ -6,8 +6,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/assets/model_cache.h"
 #include "scenefile/json_values.h"
 #include "scenefile/scene_document.h"
 
@@ -100,6 +102,9 @@ private:
     void readOverrides(const JValue& v, SceneDocument& t, int root, int file, const std::string& prefabName,
                        const At& at);
     const SceneDocument* prefab(const std::string& rel, const At& site);
+    void readModels(SceneDocument& t, int index, int file, const At& at, size_t firstComponent = 0);
+    void expandModel(SceneDocument& t, int index, int file, const ModelAsset& model, const JValue* colliders,
+                     const At& at);
 
     std::string contentDir_;
     ErrorSink errors_;
@@ -315,7 +320,121 @@ void Reader::readObject(const JValue& j, SceneDocument& t, int parent, int file,
                   "\"components\", \"children\", or \"prefab\" and \"overrides\")");
     }
     if (children) readChildren(*children, t, index, file, at.path, depth);
+    readModels(t, index, file, at);
     t.objects[static_cast<size_t>(index)].end = static_cast<int>(t.objects.size());
+}
+
+// Model files named by Model and MeshRenderer components are read here, on the
+// loader thread, so that a missing or broken one refuses the scene and
+// building never waits for the disk. A Model's node hierarchy becomes
+// children of its object, after the object's own.
+void Reader::readModels(SceneDocument& t, int index, int file, const At& at, size_t firstComponent) {
+    const size_t count = t.objects[static_cast<size_t>(index)].components.size();
+    for (size_t k = firstComponent; k < count; ++k) {
+        // Expanding appends objects, so the component is looked up afresh each time.
+        const DocComponent& c = t.objects[static_cast<size_t>(index)].components[k];
+        const char* key = c.type == "Model" ? "path" : c.type == "MeshRenderer" ? "mesh" : nullptr;
+        if (!key) continue;
+        const JValue* v = nullptr;
+        const JValue* colliders = nullptr;
+        for (const DocField& f : c.fields) {
+            if (f.name == key) v = f.value;
+            if (f.name == "meshColliders") colliders = f.value;
+        }
+        if (!v || !v->isString()) continue;  // the validator reports a value of the wrong kind
+        At cat{at.file, at.path, c.type};
+        std::string error;
+        if (c.type == "MeshRenderer") {
+            ModelMeshRef ref;
+            std::shared_ptr<const MeshData> mesh;
+            std::shared_ptr<Material> material;
+            if (parseModelMeshRef(v->str(), ref) &&
+                !ModelCache::shared().resolve(contentDir_, ref, mesh, material, error))
+                this->error(cat, key, error);
+            continue;
+        }
+        if (v->size() == 0) {
+            this->error(cat, key, "a Model needs the path of a .glb file");
+            continue;
+        }
+        auto model = ModelCache::shared().get(contentDir_, std::string(v->str()), error);
+        if (!model)
+            this->error(cat, key, error);
+        else
+            expandModel(t, index, file, *model, colliders, cat);
+    }
+}
+
+void Reader::expandModel(SceneDocument& t, int index, int file, const ModelAsset& model, const JValue* colliders,
+                         const At& at) {
+    const ModelFile& f = model.file;
+    // Nodes that collide as well as draw: their renderers' triangles make a MeshCollider.
+    std::vector<bool> collide(f.nodes.size(), false);
+    if (colliders && colliders->isArray()) {
+        for (size_t i = 0; i < colliders->size(); ++i) {
+            const JValue& c = (*colliders)[i];
+            if (!c.isString()) continue;  // the validator reports it
+            int n = f.findNode(c.str());
+            std::string field = "meshColliders[" + std::to_string(i) + "]";
+            if (n < 0)
+                error(at, field, "'" + model.path + "' has no node '" + std::string(c.str()) + "'");
+            else if (f.nodes[static_cast<size_t>(n)].mesh < 0)
+                error(at, field, "node '" + std::string(c.str()) + "' of '" + model.path + "' has no mesh");
+            else
+                collide[static_cast<size_t>(n)] = true;
+        }
+    }
+    // The renderers' mesh names live in a small JSON tree of their own, kept with the document.
+    std::string refs = "[";
+    for (size_t i = 0; i < f.meshes.size(); ++i)
+        for (size_t p = 0; p < f.meshes[i].primitives.size(); ++p) {
+            if (refs.size() > 1) refs += ',';
+            refs += nlohmann::json(modelMeshRefText(model.path, f.meshes[i].name, p)).dump();
+        }
+    refs += "]";
+    auto tree = std::make_unique<JsonTree>();
+    std::string err;
+    if (!parseJson(refs, *tree, err)) return;  // cannot happen: the text was just written
+    std::vector<size_t> firstRef(f.meshes.size() + 1, 0);
+    for (size_t i = 0; i < f.meshes.size(); ++i) firstRef[i + 1] = firstRef[i] + f.meshes[i].primitives.size();
+
+    const int base = static_cast<int>(t.objects.size());
+    // Nodes come parents first, each subtree in one run: a node's run ends where
+    // the next node that is not its descendant starts.
+    std::vector<int> end(f.nodes.size());
+    for (size_t i = f.nodes.size(); i-- > 0;) {
+        end[i] = static_cast<int>(i) + 1;
+        for (int c : f.nodes[i].children) end[i] = std::max(end[i], end[static_cast<size_t>(c)]);
+    }
+    for (size_t i = 0; i < f.nodes.size(); ++i) {
+        const ModelNode& n = f.nodes[i];
+        DocObject o;
+        o.name = n.name;
+        o.position = n.position;
+        o.rotation = n.rotation;
+        o.scale = n.scale;
+        o.parent = n.parent < 0 ? index : base + n.parent;
+        o.end = base + end[i];
+        o.origin = Origin{file, 0};
+        if (n.mesh >= 0) {
+            const auto m = static_cast<size_t>(n.mesh);
+            for (size_t r = firstRef[m]; r < firstRef[m + 1]; ++r) {
+                DocComponent dc;
+                dc.type = "MeshRenderer";
+                dc.origin = Origin{file, 0};
+                dc.fields.push_back(DocField{"mesh", &tree->root[r], dc.origin});
+                o.components.push_back(std::move(dc));
+            }
+            if (collide[i]) {
+                DocComponent mc;
+                mc.type = "MeshCollider";
+                mc.origin = Origin{file, 0};
+                o.components.push_back(std::move(mc));
+            }
+        }
+        t.objects.push_back(std::move(o));
+    }
+    trees.push_back(std::move(tree));
 }
 
 void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int file, const std::string& parentPath,
@@ -352,6 +471,8 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
 
     At at{file, childPath(parentPath, t.objects[static_cast<size_t>(base)].name), {}};
     checkDuplicates(j, at, {});
+    // The prefab's own components were checked (and its models built) when it was read.
+    const size_t prefabComponents = t.objects[static_cast<size_t>(base)].components.size();
     const JValue* children = nullptr;
     const JValue* overrides = nullptr;
     for (const JMember& m : j.members()) {
@@ -373,6 +494,7 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
     }
     if (overrides) readOverrides(*overrides, t, base, file, rel, at);
     if (children) readChildren(*children, t, base, file, at.path, depth);
+    readModels(t, base, file, at, prefabComponents);
     t.objects[static_cast<size_t>(base)].end = static_cast<int>(t.objects.size());
 }
 
@@ -468,6 +590,10 @@ void Reader::readOverrides(const JValue& v, SceneDocument& t, int root, int file
             continue;
         }
         At cat{file, oat.path, component};
+        if (component == "Model" && fields && fields->find("path")) {
+            error(cat, "path", "a Model's path cannot be overridden (its parts are built when the prefab is read)");
+            continue;
+        }
         auto& comps = t.objects[static_cast<size_t>(target)].components;
         auto c = std::find_if(comps.begin(), comps.end(), [&](const DocComponent& d) { return d.type == component; });
         if (c == comps.end()) {

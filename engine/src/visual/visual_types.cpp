@@ -1,5 +1,6 @@
 // Lists the visual component types for scene files.
 #include "engine/registry.h"
+#include "engine/assets/model.h"
 #include "engine/visual/visuals.h"
 
 namespace sk {
@@ -12,6 +13,7 @@ void registerVisualTypes() {
     registerType<Camera>();
     registerType<LensFlare>();
     registerType<TextMesh>();
+    registerType<Model>();
 }
 
 }  // namespace sk
