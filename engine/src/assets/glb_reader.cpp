@@ -2,19 +2,58 @@
 // checked against its array, every byte range against its buffer view and
 // buffer, with 64-bit arithmetic so that no sum wraps.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/model_file.h"
+#include "scenefile/json_tree.h"
 
 namespace sk {
 
 namespace {
 
-using Json = nlohmann::json;
+// The scene files' arena parser: a model's JSON reads several times faster
+// through it than through a general-purpose document.
+using Json = scenefile::JValue;
+using scenefile::JType;
+
+enum class Kind { Object, Array, String, Bool, Number };
+
+bool isKind(const Json& v, Kind k) {
+    switch (k) {
+        case Kind::Object: return v.isObject();
+        case Kind::Array: return v.isArray();
+        case Kind::String: return v.isString();
+        case Kind::Bool: return v.isBool();
+        case Kind::Number: return v.isNumber();
+    }
+    return false;
+}
+
+const char* kindName(const Json& v) {
+    switch (v.type()) {
+        case JType::Null: return "null";
+        case JType::Bool: return "boolean";
+        case JType::Int:
+        case JType::Unsigned:
+        case JType::Float: return "number";
+        case JType::String: return "string";
+        case JType::Array: return "array";
+        case JType::Object: return "object";
+    }
+    return "?";
+}
+
+// A non-negative integer, else UINT64_MAX.
+uint64_t naturalOf(const Json& v) {
+    if (v.type() == JType::Unsigned) return v.unsignedInteger() == UINT64_MAX ? UINT64_MAX - 1 : v.unsignedInteger();
+    if (v.type() == JType::Int && v.integer() >= 0) return static_cast<uint64_t>(v.integer());
+    return UINT64_MAX;
+}
+
+std::string str(const Json& v) { return std::string(v.str()); }
 
 constexpr uint32_t kMagic = 0x46546C67;      // "glTF"
 constexpr uint32_t kChunkJson = 0x4E4F534A;  // "JSON"
@@ -28,9 +67,24 @@ uint32_t readU32(const uint8_t* p) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+float srgbExact(float c) { return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f; }
+
+// Vertex colours are many: a table read between its entries is within 5e-5
+// of the exact curve above the linear toe, and the toe is worked out exactly.
+constexpr int kSrgbSteps = 1024;
+const std::array<float, kSrgbSteps + 1> kSrgbTable = [] {
+    std::array<float, kSrgbSteps + 1> t{};
+    for (int i = 0; i <= kSrgbSteps; ++i) t[static_cast<size_t>(i)] = srgbExact(static_cast<float>(i) / kSrgbSteps);
+    return t;
+}();
+
 float srgbFromLinear(float c) {
     c = std::clamp(c, 0.0f, 1.0f);
-    return c <= 0.0031308f ? c * 12.92f : 1.055f * std::pow(c, 1.0f / 2.4f) - 0.055f;
+    if (c < 0.01f) return srgbExact(c);
+    float x = c * kSrgbSteps;
+    auto i = std::min(static_cast<int>(x), kSrgbSteps - 1);
+    float f = x - static_cast<float>(i);
+    return kSrgbTable[static_cast<size_t>(i)] * (1 - f) + kSrgbTable[static_cast<size_t>(i) + 1] * f;
 }
 
 struct Failure {
@@ -68,17 +122,19 @@ private:
     [[noreturn]] static void fail(std::string m) { throw Failure{std::move(m)}; }
 
     const Json& member(const Json& o, const char* key, const std::string& where) const;
-    const Json* optional(const Json& o, const char* key, const std::string& where, Json::value_t kind) const;
+    const Json* optional(const Json& o, const char* key, const std::string& where, Kind kind) const;
     uint64_t index(const Json& o, const char* key, size_t size, const std::string& where, const char* what) const;
     uint64_t integer(const Json& o, const char* key, uint64_t fallback, const std::string& where) const;
     std::string text(const Json& o, const char* key, const std::string& where) const;
     void numbers(const Json& o, const char* key, float* out, size_t n, const std::string& where) const;
     const Json& array(const char* key) const;
+    const Json& item(const Json& arr, uint64_t i) const { return arr[static_cast<size_t>(i)]; }
 
     void readContainer();
     void readBuffers();
     View accessor(uint64_t i, const std::string& user);
     float component(const View& v, uint64_t element, int c) const;
+    Vec3 vec3(const View& v, uint64_t element) const;
     void readMaterials();
     void readMeshes();
     void readPrimitive(const Json& p, const std::string& where, ModelPrimitive& out);
@@ -87,7 +143,9 @@ private:
 
     std::span<const uint8_t> bytes_;
     ModelFile& out_;
-    Json doc_;
+    scenefile::JsonTree tree_;
+    const Json* doc_ = nullptr;
+    Json empty_;  // stands in for an array the file leaves out
     std::span<const uint8_t> bin_;
     std::vector<std::span<const uint8_t>> views_;
     std::vector<uint64_t> strides_;
@@ -95,26 +153,24 @@ private:
 };
 
 const Json& Reader::member(const Json& o, const char* key, const std::string& where) const {
-    auto it = o.find(key);
-    if (it == o.end()) fail(where + ": '" + key + "' is missing");
-    return *it;
+    const Json* v = o.find(key);
+    if (!v) fail(where + ": '" + key + "' is missing");
+    return *v;
 }
 
-const Json* Reader::optional(const Json& o, const char* key, const std::string& where, Json::value_t kind) const {
-    auto it = o.find(key);
-    if (it == o.end()) return nullptr;
-    bool ok = it->type() == kind ||
-              (kind == Json::value_t::number_float && it->is_number()) ||
-              (kind == Json::value_t::number_unsigned && it->is_number_integer() && *it >= 0);
-    if (!ok) fail(where + ": '" + key + "' has the wrong type (" + it->type_name() + ")");
-    return &*it;
+const Json* Reader::optional(const Json& o, const char* key, const std::string& where, Kind kind) const {
+    const Json* v = o.find(key);
+    if (!v) return nullptr;
+    if (!isKind(*v, kind)) fail(where + ": '" + key + "' has the wrong type (" + kindName(*v) + ")");
+    return v;
 }
 
 uint64_t Reader::integer(const Json& o, const char* key, uint64_t fallback, const std::string& where) const {
-    auto it = o.find(key);
-    if (it == o.end()) return fallback;
-    if (!it->is_number_integer() || *it < 0) fail(where + ": '" + key + "' must be a non-negative integer");
-    return it->get<uint64_t>();
+    const Json* v = o.find(key);
+    if (!v) return fallback;
+    uint64_t n = naturalOf(*v);
+    if (n == UINT64_MAX) fail(where + ": '" + key + "' must be a non-negative integer");
+    return n;
 }
 
 uint64_t Reader::index(const Json& o, const char* key, size_t size, const std::string& where, const char* what) const {
@@ -126,30 +182,29 @@ uint64_t Reader::index(const Json& o, const char* key, size_t size, const std::s
 }
 
 std::string Reader::text(const Json& o, const char* key, const std::string& where) const {
-    const Json* s = optional(o, key, where, Json::value_t::string);
-    return s ? s->get<std::string>() : std::string();
+    const Json* s = optional(o, key, where, Kind::String);
+    return s ? str(*s) : std::string();
 }
 
 void Reader::numbers(const Json& o, const char* key, float* out, size_t n, const std::string& where) const {
-    const Json* a = optional(o, key, where, Json::value_t::array);
+    const Json* a = optional(o, key, where, Kind::Array);
     if (!a) return;
     if (a->size() != n) fail(where + ": '" + key + "' needs " + std::to_string(n) + " numbers");
     for (size_t i = 0; i < n; ++i) {
-        if (!(*a)[i].is_number()) fail(where + ": '" + key + "' needs " + std::to_string(n) + " numbers");
-        double d = (*a)[i].get<double>();
+        if (!(*a)[i].isNumber()) fail(where + ": '" + key + "' needs " + std::to_string(n) + " numbers");
+        double d = (*a)[i].number();
         if (!std::isfinite(d)) fail(where + ": '" + key + "' holds a number that is not finite");
         out[i] = static_cast<float>(d);
     }
 }
 
 const Json& Reader::array(const char* key) const {
-    static const Json empty = Json::array();
-    auto it = doc_.find(key);
-    if (it == doc_.end()) return empty;
-    if (!it->is_array()) fail(std::string("'") + key + "' is not an array");
-    for (const Json& e : *it)
-        if (!e.is_object()) fail(std::string("'") + key + "' holds something that is not an object");
-    return *it;
+    const Json* v = doc_->find(key);
+    if (!v) return empty_;
+    if (!v->isArray()) fail(std::string("'") + key + "' is not an array");
+    for (const Json& e : v->items())
+        if (!e.isObject()) fail(std::string("'") + key + "' holds something that is not an object");
+    return *v;
 }
 
 void Reader::readContainer() {
@@ -181,14 +236,12 @@ void Reader::readContainer() {
         at = std::min<uint64_t>((at + 3) & ~uint64_t(3), total);
     }
     if (json.empty()) fail("no JSON chunk");
-    try {
-        doc_ = Json::parse(json.begin(), json.end());
-    } catch (const Json::exception& e) {
-        fail(std::string("not valid JSON: ") + e.what());
-    }
-    if (!doc_.is_object()) fail("the JSON chunk is not an object");
-    const Json& asset = member(doc_, "asset", "the file");
-    if (!asset.is_object() || text(asset, "version", "asset").rfind("2.", 0) != 0)
+    std::string err;
+    if (!scenefile::parseJson(std::string(json.begin(), json.end()), tree_, err)) fail("not valid JSON: " + err);
+    doc_ = &tree_.root;
+    if (!doc_->isObject()) fail("the JSON chunk is not an object");
+    const Json& asset = member(*doc_, "asset", "the file");
+    if (!asset.isObject() || text(asset, "version", "asset").rfind("2.", 0) != 0)
         fail("asset: not glTF version 2");
 }
 
@@ -198,7 +251,7 @@ void Reader::readBuffers() {
     for (size_t i = 0; i < buffers.size(); ++i) {
         std::string where = "buffer " + std::to_string(i);
         const Json& b = buffers[i];
-        if (b.contains("uri")) fail(where + ": external buffers are not supported (keep everything in the .glb)");
+        if (b.find("uri")) fail(where + ": external buffers are not supported (keep everything in the .glb)");
         if (i > 0) fail(where + ": only the .glb's own binary chunk can be a buffer");
         uint64_t length = integer(b, "byteLength", UINT64_MAX, where);
         if (length == UINT64_MAX) fail(where + ": 'byteLength' is missing");
@@ -233,7 +286,7 @@ View Reader::accessor(uint64_t i, const std::string& user) {
              " accessors)");
     std::string where = "accessor " + std::to_string(i);
     const Json& a = accessors[i];
-    if (a.contains("sparse")) fail(where + ": sparse accessors are not supported");
+    if (a.find("sparse")) fail(where + ": sparse accessors are not supported");
     uint64_t view = index(a, "bufferView", views_.size(), where, "buffer views");
     View v;
     v.componentType = static_cast<int>(integer(a, "componentType", 0, where));
@@ -244,8 +297,8 @@ View Reader::accessor(uint64_t i, const std::string& user) {
     for (int k = 0; k < 4; ++k)
         if (type == kTypes[k]) v.components = k + 1;
     if (v.components == 0) fail(where + ": type '" + type + "' is not supported here");
-    const Json* norm = optional(a, "normalized", where, Json::value_t::boolean);
-    v.normalized = norm && norm->get<bool>();
+    const Json* norm = optional(a, "normalized", where, Kind::Bool);
+    v.normalized = norm && norm->boolean();
     v.count = integer(a, "count", UINT64_MAX, where);
     if (v.count == UINT64_MAX) fail(where + ": 'count' is missing");
     if (v.count > kMaxElements) fail(where + ": count " + std::to_string(v.count) + " is beyond what a model may hold");
@@ -289,6 +342,16 @@ float Reader::component(const View& v, uint64_t element, int c) const {
     }
 }
 
+// Positions and normals are floats nearly always: one copy per vertex.
+Vec3 Reader::vec3(const View& v, uint64_t element) const {
+    if (v.componentType != 5126) return Vec3(component(v, element, 0), component(v, element, 1), component(v, element, 2));
+    float f[3];
+    std::memcpy(f, v.data + element * v.stride, sizeof f);
+    if (!std::isfinite(f[0] + f[1] + f[2]))
+        for (float& x : f) x = std::isfinite(x) ? x : 0.0f;
+    return Vec3(f[0], f[1], f[2]);
+}
+
 void Reader::readMaterials() {
     const Json& materials = array("materials");
     const Json& textures = array("textures");
@@ -299,11 +362,11 @@ void Reader::readMaterials() {
         ModelMaterial mat;
         mat.name = text(m, "name", where);
         if (mat.name.empty()) mat.name = "material" + std::to_string(i);
-        if (const Json* pbr = optional(m, "pbrMetallicRoughness", where, Json::value_t::object)) {
+        if (const Json* pbr = optional(m, "pbrMetallicRoughness", where, Kind::Object)) {
             float c[4] = {1, 1, 1, 1};
             numbers(*pbr, "baseColorFactor", c, 4, where);
             mat.baseColor = Color{srgbFromLinear(c[0]), srgbFromLinear(c[1]), srgbFromLinear(c[2]), c[3]};
-            if (const Json* t = optional(*pbr, "baseColorTexture", where, Json::value_t::object)) {
+            if (const Json* t = optional(*pbr, "baseColorTexture", where, Kind::Object)) {
                 const Json& tex = textures[index(*t, "index", textures.size(), where, "textures")];
                 const Json& img = images[index(tex, "source", images.size(), where + ": texture", "images")];
                 mat.texture = text(img, "name", where);
@@ -320,14 +383,15 @@ void Reader::readMaterials() {
 void Reader::readPrimitive(const Json& p, const std::string& where, ModelPrimitive& out) {
     if (integer(p, "mode", 4, where) != 4) fail(where + ": only triangle lists (mode 4) are supported");
     const Json& attrs = member(p, "attributes", where);
-    if (!attrs.is_object()) fail(where + ": 'attributes' is not an object");
+    if (!attrs.isObject()) fail(where + ": 'attributes' is not an object");
     auto mesh = std::make_shared<MeshData>();
     uint64_t n = 0;
     View v;
     auto attribute = [&](const char* name, int minComponents, int maxComponents) -> const View* {
-        if (!attrs.contains(name)) return nullptr;
-        if (!attrs[name].is_number_integer() || attrs[name] < 0) fail(where + ": attribute " + name + " is not an index");
-        v = accessor(attrs[name].get<uint64_t>(), where + ": attribute " + name);
+        const Json* a = attrs.find(name);
+        if (!a) return nullptr;
+        if (naturalOf(*a) == UINT64_MAX) fail(where + ": attribute " + name + " is not an index");
+        v = accessor(naturalOf(*a), where + ": attribute " + name);
         if (v.components < minComponents || v.components > maxComponents)
             fail(where + ": attribute " + name + " has " + std::to_string(v.components) + " components");
         if (std::strcmp(name, "POSITION") != 0 && v.count != n)
@@ -340,12 +404,16 @@ void Reader::readPrimitive(const Json& p, const std::string& where, ModelPrimiti
     if (pos->componentType != 5126) fail(where + ": POSITION must be float");
     n = pos->count;
     mesh->vertices.resize(n);
-    for (uint64_t i = 0; i < n; ++i)
-        mesh->vertices[i] = Vec3(-component(*pos, i, 0), component(*pos, i, 1), component(*pos, i, 2));
+    for (uint64_t i = 0; i < n; ++i) {
+        Vec3 p = vec3(*pos, i);
+        mesh->vertices[i] = Vec3(-p.x, p.y, p.z);
+    }
     if (const View* nor = attribute("NORMAL", 3, 3)) {
         mesh->normals.resize(n);
-        for (uint64_t i = 0; i < n; ++i)
-            mesh->normals[i] = Vec3(-component(*nor, i, 0), component(*nor, i, 1), component(*nor, i, 2));
+        for (uint64_t i = 0; i < n; ++i) {
+            Vec3 q = vec3(*nor, i);
+            mesh->normals[i] = Vec3(-q.x, q.y, q.z);
+        }
     }
     if (const View* uv = attribute("TEXCOORD_0", 2, 2)) {
         mesh->uvs.resize(n);
@@ -358,9 +426,9 @@ void Reader::readPrimitive(const Json& p, const std::string& where, ModelPrimiti
                                     srgbFromLinear(component(*col, i, 2)),
                                     col->components == 4 ? std::clamp(component(*col, i, 3), 0.0f, 1.0f) : 1.0f};
     }
-    if (p.contains("indices")) {
-        if (!p["indices"].is_number_integer() || p["indices"] < 0) fail(where + ": 'indices' is not an index");
-        View idx = accessor(p["indices"].get<uint64_t>(), where + ": indices");
+    if (const Json* ij = p.find("indices")) {
+        if (naturalOf(*ij) == UINT64_MAX) fail(where + ": 'indices' is not an index");
+        View idx = accessor(naturalOf(*ij), where + ": indices");
         if (idx.components != 1 || (idx.componentType != 5121 && idx.componentType != 5123 && idx.componentType != 5125))
             fail(where + ": indices must be unsigned 8, 16 or 32-bit scalars");
         if (idx.count % 3 != 0) fail(where + ": " + std::to_string(idx.count) + " indices are not whole triangles");
@@ -380,7 +448,7 @@ void Reader::readPrimitive(const Json& p, const std::string& where, ModelPrimiti
     }
     // Mirroring X turns the winding around; swapping two corners turns it back.
     for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) std::swap(mesh->indices[t + 1], mesh->indices[t + 2]);
-    if (p.contains("material")) out.material = static_cast<int>(index(p, "material", out_.materials.size(), where, "materials"));
+    if (p.find("material")) out.material = static_cast<int>(index(p, "material", out_.materials.size(), where, "materials"));
     out.mesh = std::move(mesh);
 }
 
@@ -393,10 +461,10 @@ void Reader::readMeshes() {
         mesh.name = text(m, "name", where);
         if (mesh.name.empty()) mesh.name = "mesh" + std::to_string(i);
         const Json& prims = member(m, "primitives", where);
-        if (!prims.is_array() || prims.empty()) fail(where + ": 'primitives' is not a non-empty array");
+        if (!prims.isArray() || prims.size() == 0) fail(where + ": 'primitives' is not a non-empty array");
         for (size_t k = 0; k < prims.size(); ++k) {
             std::string pw = where + " primitive " + std::to_string(k);
-            if (!prims[k].is_object()) fail(pw + ": not an object");
+            if (!prims[k].isObject()) fail(pw + ": not an object");
             readPrimitive(prims[k], pw, mesh.primitives.emplace_back());
         }
         out_.meshes.push_back(std::move(mesh));
@@ -415,7 +483,7 @@ void Reader::readNodes() {
         n.name = text(j, "name", where);
         if (n.name.empty()) n.name = "node" + std::to_string(i);
         if (n.name.find('/') != std::string::npos) fail(where + ": the name '" + n.name + "' holds a '/'");
-        if (j.contains("matrix")) fail(where + ": matrix transforms are not supported (write translation/rotation/scale)");
+        if (j.find("matrix")) fail(where + ": matrix transforms are not supported (write translation/rotation/scale)");
         float t[3] = {0, 0, 0}, r[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
         numbers(j, "translation", t, 3, where);
         numbers(j, "rotation", r, 4, where);
@@ -425,12 +493,12 @@ void Reader::readNodes() {
         float len = glm::length(q);
         n.rotation = len > 1e-6f ? q / len : identityQuat();
         n.scale = Vec3(s[0], s[1], s[2]);
-        if (j.contains("mesh")) n.mesh = static_cast<int>(index(j, "mesh", out_.meshes.size(), where, "meshes"));
-        if (const Json* ch = optional(j, "children", where, Json::value_t::array)) {
-            for (const Json& c : *ch) {
-                if (!c.is_number_integer() || c < 0 || c.get<uint64_t>() >= count)
-                    fail(where + ": a child index is out of range (" + std::to_string(count) + " nodes)");
-                auto k = c.get<size_t>();
+        if (j.find("mesh")) n.mesh = static_cast<int>(index(j, "mesh", out_.meshes.size(), where, "meshes"));
+        if (const Json* ch = optional(j, "children", where, Kind::Array)) {
+            for (const Json& c : ch->items()) {
+                const uint64_t k64 = naturalOf(c);
+                if (k64 >= count) fail(where + ": a child index is out of range (" + std::to_string(count) + " nodes)");
+                const auto k = static_cast<size_t>(k64 % count);  // the same as k64; spelt so that g++ sees the bound
                 if (parent[k] >= 0 || k == i) fail(where + ": node " + std::to_string(k) + " has two parents");
                 parent[k] = static_cast<int>(i);
                 n.children.push_back(static_cast<int>(k));
@@ -439,16 +507,16 @@ void Reader::readNodes() {
     }
     std::vector<int> roots;
     const Json& scenes = array("scenes");
-    if (!scenes.empty()) {
-        uint64_t which = integer(doc_, "scene", 0, "the file");
+    if (scenes.size() > 0) {
+        uint64_t which = integer(*doc_, "scene", 0, "the file");
         if (which >= scenes.size()) fail("scene " + std::to_string(which) + " is out of range");
-        if (const Json* ns = optional(scenes[which], "nodes", "scene", Json::value_t::array))
-            for (const Json& c : *ns) {
-                if (!c.is_number_integer() || c < 0 || c.get<uint64_t>() >= count)
-                    fail("scene " + std::to_string(which) + ": a node index is out of range");
-                if (parent[c.get<size_t>()] >= 0)
-                    fail("scene " + std::to_string(which) + ": node " + c.dump() + " is a child, not a root");
-                roots.push_back(c.get<int>());
+        if (const Json* ns = optional(scenes[which], "nodes", "scene", Kind::Array))
+            for (const Json& c : ns->items()) {
+                if (naturalOf(c) >= count) fail("scene " + std::to_string(which) + ": a node index is out of range");
+                auto k = static_cast<size_t>(naturalOf(c));
+                if (parent[k] >= 0)
+                    fail("scene " + std::to_string(which) + ": node " + std::to_string(k) + " is a child, not a root");
+                roots.push_back(static_cast<int>(k));
             }
     } else {
         for (size_t i = 0; i < count; ++i)
@@ -489,15 +557,15 @@ void Reader::readAnimations() {
         if (clip.name.empty()) clip.name = "clip" + std::to_string(i);
         const Json& samplers = member(a, "samplers", where);
         const Json& channels = member(a, "channels", where);
-        if (!samplers.is_array() || !channels.is_array()) fail(where + ": 'samplers' and 'channels' must be arrays");
+        if (!samplers.isArray() || !channels.isArray()) fail(where + ": 'samplers' and 'channels' must be arrays");
         for (size_t k = 0; k < channels.size(); ++k) {
             std::string cw = where + " channel " + std::to_string(k);
             const Json& c = channels[k];
-            if (!c.is_object()) fail(cw + ": not an object");
+            if (!c.isObject()) fail(cw + ": not an object");
             const Json& s = samplers[index(c, "sampler", samplers.size(), cw, "samplers")];
-            if (!s.is_object()) fail(cw + ": its sampler is not an object");
+            if (!s.isObject()) fail(cw + ": its sampler is not an object");
             const Json& target = member(c, "target", cw);
-            if (!target.is_object()) fail(cw + ": 'target' is not an object");
+            if (!target.isObject()) fail(cw + ": 'target' is not an object");
             uint64_t node = index(target, "node", remap_.size(), cw, "nodes");
             if (remap_[node] < 0) fail(cw + ": node " + std::to_string(node) + " is not in the scene");
             ClipChannel ch;
@@ -595,21 +663,23 @@ bool readModelFile(std::span<const uint8_t> bytes, const std::string& name, Mode
         return true;
     } catch (const Failure& f) {
         error = name + ": " + f.message;
-    } catch (const std::exception& e) {  // a JSON value of an unexpected kind slipped past a check
-        error = name + ": malformed: " + e.what();
+    } catch (const std::bad_alloc&) {
+        error = name + ": too large to read";
     }
     out = ModelFile{};
     return false;
 }
 
 bool loadModelFile(const std::string& path, ModelFile& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = path + ": cannot read the model file";
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    const std::streamoff size = in.tellg();
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         error = path + ": cannot read the model file";
         return false;
     }

@@ -34,7 +34,11 @@ std::string modelMeshRefText(std::string_view file, std::string_view mesh, size_
     std::string s(file);
     s += '#';
     s += mesh;
-    if (primitive > 0) s += "[" + std::to_string(primitive) + "]";
+    if (primitive > 0) {
+        s += '[';
+        s += std::to_string(primitive);
+        s += ']';
+    }
     return s;
 }
 

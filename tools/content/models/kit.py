@@ -292,8 +292,13 @@ class _Bin:
         return len(self.accessors) - 1
 
 
-def write_glb(model, path):
-    bake_ao(model)
+def write_glb(model, path, bake=True):
+    if bake:
+        bake_ao(model)
+    else:
+        for n, _, _ in model.walk():
+            for mesh in n.meshes:
+                mesh.ao = [1.0] * len(mesh.positions)
     b = _Bin()
     materials, mat_index = [], {}
     meshes, nodes = [], []
