@@ -1,4 +1,4 @@
-// Model files: reading a bus-sized .glb (about 5,700 triangles in 7 parts)
+// Model files: reading a bus-sized .glb (about 5,700 triangles in 6 meshes)
 // and a 30-node hierarchy, from bytes already in memory (the reader alone)
 // and from the file (as the scene loader thread does).
 //

@@ -233,3 +233,32 @@ TEST(ModelFile, AMissingFileIsNamed) {
     EXPECT_FALSE(loadModelFile("content/models/nothing.glb", m, error));
     EXPECT_EQ(error, "content/models/nothing.glb: cannot read the model file");
 }
+
+// Damage of any kind anywhere gives an error or a model, never a crash (run
+// under the sanitizers, this is the fuzz target's first pass).
+TEST(ModelFile, RandomDamageNeverCrashes) {
+    const std::vector<uint8_t> good = fileBytes(modelPath("lamp_post.glb"));
+    uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> b = good;
+        int hits = 1 + static_cast<int>(next() % 4);
+        for (int h = 0; h < hits; ++h) {
+            size_t at = next() % b.size();
+            // Digits and quotes in the JSON make its numbers and strings go wrong in interesting ways.
+            static const uint8_t kBytes[] = {'0', '9', '"', '-', '}', 0xff, 0x00, '1'};
+            b[at] = (next() & 1) ? kBytes[next() % sizeof kBytes] : static_cast<uint8_t>(next());
+        }
+        ModelFile m;
+        std::string error;
+        if (!readModelFile(b, "lamp_post.glb", m, error)) {
+            ++refused;
+            EXPECT_EQ(error.rfind("lamp_post.glb: ", 0), 0u) << error;
+        }
+    }
+    EXPECT_GT(refused, 100);
+}

@@ -58,9 +58,10 @@ class Mesh:
     """Flat-shaded faces, each with its own corners, a palette colour and a
     normal. Smooth faces (gently rounded trunks and poles) share normals."""
 
-    def __init__(self, name, material="Paint"):
+    def __init__(self, name, material="Paint", ao_strength=0.65):
         self.name = name
         self.material = material
+        self.ao_strength = ao_strength  # how dark full occlusion makes it (foliage less)
         self.positions = []
         self.normals = []
         self.colors = []  # sRGB, before occlusion
@@ -204,10 +205,10 @@ def _hemisphere(count):
     return np.array(out)
 
 
-def bake_ao(model, rays=32, strength=0.65):
+def bake_ao(model, rays=32):
     """Per corner: the share of cosine-weighted rays that hit the model (or the
     ground) within ao_radius, nearer hits counting more; the colour is scaled
-    by 1 - strength * that share."""
+    by 1 - the mesh's ao_strength * that share."""
     entries = model.walk()
     world_tris = []
     for n, _, m in entries:
@@ -255,7 +256,7 @@ def bake_ao(model, rays=32, strength=0.65):
                     hit = np.minimum(hit, g)
                 w = np.where(np.isfinite(hit), 1.0 - np.minimum(hit, R) / R * 0.5, 0.0)
                 occ[i] = w.mean()
-            mesh.ao = [max(0.0, 1.0 - strength * x) for x in occ]
+            mesh.ao = [max(0.0, 1.0 - mesh.ao_strength * x) for x in occ]
 
 
 # ---- the .glb writer ---------------------------------------------------------

@@ -24,11 +24,13 @@ def crown(mesh, cx, cy, cz, r, h, color, segments=7):
 
 def build():
     trunk = Mesh("TreeTrunk")
-    trunk.cylinder((0, 0, 0), 0.2, CROWN_Y + 0.8, 7, "trunk", caps=(False, False), top_radius=0.12)
-    leaves = Mesh("TreeCrown")
-    crown(leaves, 0, 0, 0, 2.1, 3.6, "leaves_dark", 9)
-    crown(leaves, 0.9, 1.6, 0.5, 1.3, 2.2, "leaves_light")
-    crown(leaves, -1.0, 1.2, -0.6, 1.2, 2.0, "leaves_light")
+    trunk.cylinder((0, 0, 0), 0.2, CROWN_Y + 0.8, 8, "trunk", caps=(False, False), top_radius=0.12)
+    leaves = Mesh("TreeCrown", ao_strength=0.35)
+    crown(leaves, 0, 0, 0, 2.1, 3.6, "leaves_dark", 12)
+    crown(leaves, 0.9, 1.6, 0.5, 1.3, 2.2, "leaves_light", 9)
+    crown(leaves, -1.0, 1.2, -0.6, 1.2, 2.0, "leaves_light", 9)
+    crown(leaves, -0.2, 2.2, 1.0, 1.0, 1.8, "leaves_light", 9)
+    crown(leaves, 0.4, 0.9, -1.2, 1.0, 1.6, "leaves_dark", 9)
     keys = [0.0, 1.5, 3.0, 4.5, 6.0]
     angles = [0, 2.0, 0, -2.0, 0]
     sway = Clip("Sway", [("Crown", "rotation", keys, [quat_about_axis(a, (1, 0, 0.4)) for a in angles], "LINEAR")])
