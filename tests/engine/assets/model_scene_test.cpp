@@ -4,9 +4,14 @@
 // with the place named.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "engine/assets/model.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/behaviour.h"
+#include "engine/registry.h"
 #include "engine/scene_file.h"
 #include "engine/visual/visuals.h"
 #include "test_world.h"
@@ -20,6 +25,14 @@ SceneDocumentPtr read(const std::string& text, std::vector<SceneError>& errors) 
     registerPhysicsTypes();
     return parseSceneDocument(text, "content/scenes/street.json", SK_DEFAULT_CONTENT_DIR, errors);
 }
+
+// Points at a part of a model by path, as a bus script points at its wheels.
+class PartPointer : public Behaviour {
+    SK_TYPE(PartPointer, Behaviour)
+public:
+    ObjectRef part;
+    static void describe(TypeBuilder<PartPointer>& t) { t.field("part", &PartPointer::part); }
+};
 
 std::string joined(const std::vector<SceneError>& errors) {
     std::string out;
@@ -82,15 +95,42 @@ TEST(ModelScene, TwoInstancesShareOneMesh) {
 
 TEST(ModelScene, PartsAreReachableByPathsAndOverrides) {
     sktest::TestWorld w;
+    registerType<PartPointer>();
+    // A prefab carrying a model, in a content directory of its own that sees the game's models.
     sktest::TempDir dir;
+    std::filesystem::create_directory_symlink(std::string(SK_DEFAULT_CONTENT_DIR) + "/models", dir.file("models"));
+    std::filesystem::create_directory(dir.file("prefabs"));
+    std::ofstream(dir.file("prefabs/stop.json")) << R"({ "object": { "name": "Stop", "components": [
+        { "type": "Model", "fields": { "path": "models/shelter.glb" } },
+        { "type": "PartPointer", "fields": { "part": "Shelter/StopSign" } } ] } })";
     std::vector<SceneError> errors;
-    // A mesh named directly, and a field that refers to a model's part by path.
-    auto doc = read(R"({ "objects": [
-      { "name": "Lamp", "components": [ { "type": "Model", "fields": { "path": "models/lamp_post.glb" } } ] },
+    auto doc = parseSceneDocument(R"({ "objects": [
+      { "prefab": "prefabs/stop.json", "name": "Stop1",
+        "overrides": [ { "path": "Shelter/StopSign", "set": { "transform": { "position": [3, 0, 0] } } },
+                       { "path": "Shelter/Glass", "component": "MeshRenderer", "enabled": false } ] },
+      { "prefab": "prefabs/stop.json", "name": "Stop2" },
+      { "name": "Watcher", "components": [ { "type": "PartPointer", "fields": { "part": "Stop2/Shelter/Frame" } } ] },
       { "name": "Spare", "components": [ { "type": "MeshRenderer", "fields": { "mesh": "models/lamp_post.glb#LampHead[1]" } } ] },
-      { "name": "Follow", "components": [ { "type": "Camera" } ] }
-    ] })", errors);
+      { "name": "Lamp", "components": [ { "type": "Model", "fields": { "path": "models/lamp_post.glb" } } ] }
+    ] })", "content/scenes/street.json", dir.path(), errors);
     ASSERT_TRUE(doc && buildScene(w.engine(), *doc, errors)) << joined(errors);
+    Engine& e = w.engine();
+    // Each instance points at its own sign; the override moved only the first.
+    EXPECT_EQ(e.find("Stop1")->require<PartPointer>().part.get(), e.find("Stop1/Shelter/StopSign"));
+    EXPECT_EQ(e.find("Stop2")->require<PartPointer>().part.get(), e.find("Stop2/Shelter/StopSign"));
+    EXPECT_EQ(e.find("Watcher")->require<PartPointer>().part.get(), e.find("Stop2/Shelter/Frame"));
+    EXPECT_NEAR(e.find("Stop1/Shelter/StopSign")->transform().localPosition().x, 3.0f, 1e-5f);
+    EXPECT_NEAR(e.find("Stop2/Shelter/StopSign")->transform().localPosition().x, 2.9f, 1e-5f);
+    EXPECT_FALSE(e.find("Stop1/Shelter/Glass")->require<MeshRenderer>().isDrawn());
+    EXPECT_TRUE(e.find("Stop2/Shelter/Glass")->require<MeshRenderer>().isDrawn());
+    // A prefab's model cannot change file by an override.
+    std::vector<SceneError> refused;
+    parseSceneDocument(R"({ "objects": [ { "prefab": "prefabs/stop.json", "name": "S",
+        "overrides": [ { "path": "", "component": "Model", "fields": { "path": "models/tree.glb" } } ] } ] })",
+                       "content/scenes/street.json", dir.path(), refused);
+    EXPECT_NE(joined(refused).find("S: component Model: field 'path': a Model's path cannot be overridden"),
+              std::string::npos)
+        << joined(refused);
     auto& spare = w.engine().find("Spare")->require<MeshRenderer>();
     ASSERT_NE(spare.meshData(), nullptr);
     EXPECT_EQ(spare.meshData()->triangleCount(), 2u);
