@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/assets/model_file.h"
 
@@ -106,14 +109,37 @@ TEST(ModelFile, CommittedShelterHasItsPartsAndColours) {
     EXPECT_LT(gm.baseColor.a, 1.0f);
 }
 
-TEST(ModelFile, EveryCommittedModelReads) {
-    for (const char* name : {"shelter.glb", "lamp_post.glb", "tree.glb", "bench.glb", "facade_3floor_brick.glb",
-                             "facade_3floor_cream.glb"}) {
+TEST(ModelFile, EveryCommittedModelReadsAndKeepsToTheLook) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(SK_DEFAULT_CONTENT_DIR) + "/models")) {
+        if (entry.path().extension() != ".glb") continue;
+        ++files;
+        const std::string name = entry.path().filename().string();
         ModelFile m;
         std::string error;
-        EXPECT_TRUE(loadModelFile(modelPath(name), m, error)) << error;
+        ASSERT_TRUE(loadModelFile(entry.path().string(), m, error)) << error;
         EXPECT_GT(m.triangleCount(), 0u) << name;
+        EXPECT_LE(m.triangleCount(), 6000u) << name;
+        ASSERT_EQ(m.roots.size(), 1u) << name << ": one root node, named for the asset";
+        // Every part carries baked colours, and nothing is sunk below the ground it stands on.
+        float lowest = 1e9f;
+        for (size_t i = 0; i < m.nodes.size(); ++i) {
+            Mat4 world(1.0f);
+            for (int n = static_cast<int>(i); n >= 0; n = m.nodes[static_cast<size_t>(n)].parent) {
+                const ModelNode& node = m.nodes[static_cast<size_t>(n)];
+                world = glm::translate(Mat4(1.0f), node.position) * glm::mat4_cast(node.rotation) *
+                        glm::scale(Mat4(1.0f), node.scale) * world;
+            }
+            if (m.nodes[i].mesh < 0) continue;
+            const ModelMesh& mesh = m.meshes[static_cast<size_t>(m.nodes[i].mesh)];
+            for (const ModelPrimitive& p : mesh.primitives) {
+                EXPECT_EQ(p.mesh->colors.size(), p.mesh->vertices.size()) << name << ": " << mesh.name;
+                for (const Vec3& v : p.mesh->vertices) lowest = std::min(lowest, Vec3(world * Vec4(v, 1)).y);
+            }
+        }
+        EXPECT_NEAR(lowest, 0.0f, 1e-4f) << name << ": the lowest point is the ground";
     }
+    EXPECT_GE(files, 6u);
 }
 
 TEST(ModelFile, TreeSwayClipKeysTheCrown) {

@@ -15,6 +15,7 @@ import facade_3floor  # noqa: E402
 import kit  # noqa: E402
 import lamp_post  # noqa: E402
 import shelter  # noqa: E402
+import street_props  # noqa: E402
 import tree  # noqa: E402
 
 # file, builder, triangle budget
@@ -25,6 +26,12 @@ MODELS = [
     ("bench.glb", bench.build, 400),
     ("facade_3floor_brick.glb", lambda: facade_3floor.build("brick", "FacadeBrick"), 1500),
     ("facade_3floor_cream.glb", lambda: facade_3floor.build("cream", "FacadeCream"), 1500),
+    ("facade_3floor_teal.glb", lambda: facade_3floor.build("teal", "FacadeTeal"), 1500),
+    ("facade_3floor_slate.glb", lambda: facade_3floor.build("slate", "FacadeSlate"), 1500),
+    ("facade_3floor_ochre.glb", lambda: facade_3floor.build("ochre", "FacadeOchre"), 1500),
+    ("litter_bin.glb", street_props.litter_bin, 400),
+    ("bollard.glb", street_props.bollard, 400),
+    ("planter.glb", street_props.planter, 400),
 ]
 
 
