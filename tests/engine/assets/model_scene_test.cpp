@@ -95,6 +95,7 @@ TEST(ModelScene, TwoInstancesShareOneMesh) {
 
 TEST(ModelScene, PartsAreReachableByPathsAndOverrides) {
     sktest::TestWorld w;
+    registerVisualTypes();
     registerType<PartPointer>();
     // A prefab carrying a model, in a content directory of its own that sees the game's models.
     sktest::TempDir dir;
