@@ -6,12 +6,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/assets/model_cache.h"
 #include "scenefile/json_values.h"
 #include "scenefile/scene_document.h"
+#include "scenefile/scene_models.h"
 
 namespace sk {
 
@@ -345,12 +345,7 @@ void Reader::readModels(SceneDocument& t, int index, int file, const At& at, siz
         At cat{at.file, at.path, c.type};
         std::string error;
         if (c.type == "MeshRenderer") {
-            ModelMeshRef ref;
-            std::shared_ptr<const MeshData> mesh;
-            std::shared_ptr<Material> material;
-            if (parseModelMeshRef(v->str(), ref) &&
-                !ModelCache::shared().resolve(contentDir_, ref, mesh, material, error))
-                this->error(cat, key, error);
+            if (!checkModelMesh(contentDir_, v->str(), error)) this->error(cat, key, error);
             continue;
         }
         if (v->size() == 0) {
@@ -367,74 +362,11 @@ void Reader::readModels(SceneDocument& t, int index, int file, const At& at, siz
 
 void Reader::expandModel(SceneDocument& t, int index, int file, const ModelAsset& model, const JValue* colliders,
                          const At& at) {
-    const ModelFile& f = model.file;
-    // Nodes that collide as well as draw: their renderers' triangles make a MeshCollider.
-    std::vector<bool> collide(f.nodes.size(), false);
-    if (colliders && colliders->isArray()) {
-        for (size_t i = 0; i < colliders->size(); ++i) {
-            const JValue& c = (*colliders)[i];
-            if (!c.isString()) continue;  // the validator reports it
-            int n = f.findNode(c.str());
-            std::string field = "meshColliders[" + std::to_string(i) + "]";
-            if (n < 0)
-                error(at, field, "'" + model.path + "' has no node '" + std::string(c.str()) + "'");
-            else if (f.nodes[static_cast<size_t>(n)].mesh < 0)
-                error(at, field, "node '" + std::string(c.str()) + "' of '" + model.path + "' has no mesh");
-            else
-                collide[static_cast<size_t>(n)] = true;
-        }
-    }
-    // The renderers' mesh names live in a small JSON tree of their own, kept with the document.
-    std::string refs = "[";
-    for (size_t i = 0; i < f.meshes.size(); ++i)
-        for (size_t p = 0; p < f.meshes[i].primitives.size(); ++p) {
-            if (refs.size() > 1) refs += ',';
-            refs += nlohmann::json(modelMeshRefText(model.path, f.meshes[i].name, p)).dump();
-        }
-    refs += "]";
-    auto tree = std::make_unique<JsonTree>();
-    std::string err;
-    if (!parseJson(refs, *tree, err)) return;  // cannot happen: the text was just written
-    std::vector<size_t> firstRef(f.meshes.size() + 1, 0);
-    for (size_t i = 0; i < f.meshes.size(); ++i) firstRef[i + 1] = firstRef[i] + f.meshes[i].primitives.size();
-
-    const int base = static_cast<int>(t.objects.size());
-    // Nodes come parents first, each subtree in one run: a node's run ends where
-    // the next node that is not its descendant starts.
-    std::vector<int> end(f.nodes.size());
-    for (size_t i = f.nodes.size(); i-- > 0;) {
-        end[i] = static_cast<int>(i) + 1;
-        for (int c : f.nodes[i].children) end[i] = std::max(end[i], end[static_cast<size_t>(c)]);
-    }
-    for (size_t i = 0; i < f.nodes.size(); ++i) {
-        const ModelNode& n = f.nodes[i];
-        DocObject o;
-        o.name = n.name;
-        o.position = n.position;
-        o.rotation = n.rotation;
-        o.scale = n.scale;
-        o.parent = n.parent < 0 ? index : base + n.parent;
-        o.end = base + end[i];
-        o.origin = Origin{file, 0};
-        if (n.mesh >= 0) {
-            const auto m = static_cast<size_t>(n.mesh);
-            for (size_t r = firstRef[m]; r < firstRef[m + 1]; ++r) {
-                DocComponent dc;
-                dc.type = "MeshRenderer";
-                dc.origin = Origin{file, 0};
-                dc.fields.push_back(DocField{"mesh", &tree->root[r], dc.origin});
-                o.components.push_back(std::move(dc));
-            }
-            if (collide[i]) {
-                DocComponent mc;
-                mc.type = "MeshCollider";
-                mc.origin = Origin{file, 0};
-                o.components.push_back(std::move(mc));
-            }
-        }
-        t.objects.push_back(std::move(o));
-    }
-    trees.push_back(std::move(tree));
+    std::vector<bool> collide =
+        modelColliders(model, colliders, [&](std::string field, std::string message) {
+            error(at, std::move(field), std::move(message));
+        });
+    trees.push_back(appendModelNodes(t, index, Origin{file, 0}, model, collide));
 }
 
 void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int file, const std::string& parentPath,
@@ -615,6 +547,10 @@ void Reader::readOverrides(const JValue& v, SceneDocument& t, int root, int file
                 error(cat, std::string(d), "the field is given twice");
             // An override replaces whole field values; its references resolve in the file it is written in.
             for (const JMember& m : fields->members()) {
+                std::string why;
+                if (component == "MeshRenderer" && m.key == "mesh" && m.value.isString() &&
+                    !checkModelMesh(contentDir_, m.value.str(), why))
+                    error(cat, "mesh", why);
                 DocField f{m.key, &m.value, Origin{file, 0}};
                 auto old = std::find_if(c->fields.begin(), c->fields.end(),
                                         [&](const DocField& d) { return d.name == m.key; });

@@ -132,6 +132,14 @@ TEST(ModelScene, PartsAreReachableByPathsAndOverrides) {
     EXPECT_NE(joined(refused).find("S: component Model: field 'path': a Model's path cannot be overridden"),
               std::string::npos)
         << joined(refused);
+    // Nor can an override name a mesh the file lacks.
+    refused.clear();
+    parseSceneDocument(R"({ "objects": [ { "prefab": "prefabs/stop.json", "name": "S",
+        "overrides": [ { "path": "Shelter/Frame", "component": "MeshRenderer", "fields": { "mesh": "models/shelter.glb#Roof" } } ] } ] })",
+                       "content/scenes/street.json", dir.path(), refused);
+    EXPECT_NE(joined(refused).find("S/Shelter/Frame: component MeshRenderer: field 'mesh': models/shelter.glb: no mesh named 'Roof'"),
+              std::string::npos)
+        << joined(refused);
     auto& spare = w.engine().find("Spare")->require<MeshRenderer>();
     ASSERT_NE(spare.meshData(), nullptr);
     EXPECT_EQ(spare.meshData()->triangleCount(), 2u);
