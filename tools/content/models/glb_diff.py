@@ -1,6 +1,11 @@
 #!/usr/bin/python3
 """Says how two .glb files differ: JSON keys that changed, and per accessor the
-largest difference of its decoded values.  glb_diff.py A.glb B.glb"""
+largest difference of its decoded values.  glb_diff.py A.glb B.glb
+
+Exit status 0 when the JSON is the same and every value is within rounding
+(normalised integers, the baked colours, within 64 of 65535 (0.1 %); floats
+within 1e-5): the occlusion is summed by numpy, whose order of additions may
+differ from one processor to another. Otherwise 1."""
 import json
 import struct
 import sys
@@ -31,21 +36,29 @@ def values(doc, binary, i):
 def main(a, b):
     da, ba = load(a)
     db, bb = load(b)
+    same = True
     for key in sorted(set(da) | set(db)):
         if key != "accessors" and da.get(key) != db.get(key):
             print(f"JSON '{key}' differs")
+            same = False
     na, nb = len(da.get("accessors", [])), len(db.get("accessors", []))
-    if na != nb:
-        print(f"{na} accessors against {nb}")
+    if na != nb or da.get("accessors") != db.get("accessors"):
+        print(f"accessors differ ({na} against {nb})")
+        same = False
     for i in range(min(na, nb)):
         va, vb = values(da, ba, i), values(db, bb, i)
         if len(va) != len(vb):
             print(f"accessor {i}: {len(va)} values against {len(vb)}")
+            same = False
             continue
         worst = max((abs(x - y) for p, q in zip(va, vb) for x, y in zip(p, q)), default=0)
         if worst:
-            print(f"accessor {i}: values differ by up to {worst:g}")
+            tolerance = 64 if da["accessors"][i].get("normalized") else 1e-5
+            rounding = worst <= tolerance
+            print(f"accessor {i}: values differ by up to {worst:g}" + (" (rounding)" if rounding else ""))
+            same &= rounding
+    return 0 if same else 1
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    sys.exit(main(sys.argv[1], sys.argv[2]))
