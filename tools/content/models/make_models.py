@@ -10,10 +10,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import bench  # noqa: E402
 import facade_3floor  # noqa: E402
 import kit  # noqa: E402
 import lamp_post  # noqa: E402
+import park_bench  # noqa: E402
 import shelter  # noqa: E402
 import street_props  # noqa: E402
 import tree  # noqa: E402
@@ -23,7 +23,7 @@ MODELS = [
     ("shelter.glb", shelter.build, 1500),
     ("lamp_post.glb", lamp_post.build, 400),
     ("tree.glb", tree.build, 400),
-    ("bench.glb", bench.build, 400),
+    ("bench.glb", park_bench.build, 400),
     ("facade_3floor_brick.glb", lambda: facade_3floor.build("brick", "FacadeBrick"), 1500),
     ("facade_3floor_cream.glb", lambda: facade_3floor.build("cream", "FacadeCream"), 1500),
     ("facade_3floor_teal.glb", lambda: facade_3floor.build("teal", "FacadeTeal"), 1500),
