@@ -6,9 +6,11 @@
 #include <map>
 #include <memory>
 
+#include "engine/assets/model_cache.h"
 #include "engine/file_read.h"
 #include "scenefile/json_values.h"
 #include "scenefile/scene_document.h"
+#include "scenefile/scene_models.h"
 
 namespace sk {
 
@@ -98,6 +100,9 @@ private:
     void readOverrides(const JValue& v, SceneDocument& t, int root, int file, const std::string& prefabName,
                        const At& at);
     const SceneDocument* prefab(const std::string& rel, const At& site);
+    void readModels(SceneDocument& t, int index, int file, const At& at, size_t firstComponent = 0);
+    void expandModel(SceneDocument& t, int index, int file, const ModelAsset& model, const JValue* colliders,
+                     const At& at);
 
     std::string contentDir_;
     ErrorSink errors_;
@@ -360,7 +365,53 @@ void Reader::readObject(const JValue& j, SceneDocument& t, int parent, int file,
                   "\"components\", \"children\", or \"prefab\" and \"overrides\")");
     }
     if (children) readChildren(*children, t, index, file, at.path, depth);
+    readModels(t, index, file, at);
     t.objects[static_cast<size_t>(index)].end = static_cast<int>(t.objects.size());
+}
+
+// Model files named by Model and MeshRenderer components are read here, on the
+// loader thread, so that a missing or broken one refuses the scene and
+// building never waits for the disk. A Model's node hierarchy becomes
+// children of its object, after the object's own.
+void Reader::readModels(SceneDocument& t, int index, int file, const At& at, size_t firstComponent) {
+    const size_t count = t.objects[static_cast<size_t>(index)].components.size();
+    for (size_t k = firstComponent; k < count; ++k) {
+        // Expanding appends objects, so the component is looked up afresh each time.
+        const DocComponent& c = t.objects[static_cast<size_t>(index)].components[k];
+        const char* key = c.type == "Model" ? "path" : c.type == "MeshRenderer" ? "mesh" : nullptr;
+        if (!key) continue;
+        const JValue* v = nullptr;
+        const JValue* colliders = nullptr;
+        for (const DocField& f : c.fields) {
+            if (f.name == key) v = f.value;
+            if (f.name == "meshColliders") colliders = f.value;
+        }
+        if (!v || !v->isString()) continue;  // the validator reports a value of the wrong kind
+        At cat{at.file, at.path, c.type};
+        std::string error;
+        if (c.type == "MeshRenderer") {
+            if (!checkModelMesh(contentDir_, v->str(), error)) this->error(cat, key, error);
+            continue;
+        }
+        if (v->size() == 0) {
+            this->error(cat, key, "a Model needs the path of a .glb file");
+            continue;
+        }
+        auto model = ModelCache::shared().get(contentDir_, std::string(v->str()), error);
+        if (!model)
+            this->error(cat, key, error);
+        else
+            expandModel(t, index, file, *model, colliders, cat);
+    }
+}
+
+void Reader::expandModel(SceneDocument& t, int index, int file, const ModelAsset& model, const JValue* colliders,
+                         const At& at) {
+    std::vector<bool> collide =
+        modelColliders(model, colliders, [&](std::string field, std::string message) {
+            error(at, std::move(field), std::move(message));
+        });
+    trees.push_back(appendModelNodes(t, index, Origin{file, 0}, model, collide));
 }
 
 void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int file, const std::string& parentPath,
@@ -397,6 +448,8 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
 
     At at{file, childPath(parentPath, t.objects[static_cast<size_t>(base)].name), {}};
     checkDuplicates(j, at, {});
+    // The prefab's own components were checked (and its models built) when it was read.
+    const size_t prefabComponents = t.objects[static_cast<size_t>(base)].components.size();
     const JValue* children = nullptr;
     const JValue* overrides = nullptr;
     for (const JMember& m : j.members()) {
@@ -418,6 +471,7 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
     }
     if (overrides) readOverrides(*overrides, t, base, file, rel, at);
     if (children) readChildren(*children, t, base, file, at.path, depth);
+    readModels(t, base, file, at, prefabComponents);
     t.objects[static_cast<size_t>(base)].end = static_cast<int>(t.objects.size());
 }
 
@@ -513,6 +567,10 @@ void Reader::readOverrides(const JValue& v, SceneDocument& t, int root, int file
             continue;
         }
         At cat{file, oat.path, component};
+        if (component == "Model" && fields && fields->find("path")) {
+            error(cat, "path", "a Model's path cannot be overridden (its parts are built when the prefab is read)");
+            continue;
+        }
         auto& comps = t.objects[static_cast<size_t>(target)].components;
         auto c = std::find_if(comps.begin(), comps.end(), [&](const DocComponent& d) { return d.type == component; });
         if (c == comps.end()) {
@@ -534,6 +592,10 @@ void Reader::readOverrides(const JValue& v, SceneDocument& t, int root, int file
                 error(cat, std::string(d), "the field is given twice");
             // An override replaces whole field values; its references resolve in the file it is written in.
             for (const JMember& m : fields->members()) {
+                std::string why;
+                if (component == "MeshRenderer" && m.key == "mesh" && m.value.isString() &&
+                    !checkModelMesh(contentDir_, m.value.str(), why))
+                    error(cat, "mesh", why);
                 DocField f{m.key, &m.value, Origin{file, 0}};
                 auto old = std::find_if(c->fields.begin(), c->fields.end(),
                                         [&](const DocField& d) { return d.name == m.key; });

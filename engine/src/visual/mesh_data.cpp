@@ -26,6 +26,11 @@ bool MeshData::validate(std::string& error) const {
                 " vertices";
         return false;
     }
+    if (!colors.empty() && colors.size() != vertices.size()) {
+        error = "'colors' holds " + std::to_string(colors.size()) + " entries for " +
+                std::to_string(vertices.size()) + " vertices";
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Mesh renderers: shapes, inline meshes and material slots.
 #include "engine/visual/mesh_renderer.h"
 
+#include "engine/assets/model_cache.h"
 #include "engine/engine.h"
 #include "engine/visual/material_library.h"
 
@@ -24,16 +25,38 @@ MeshRenderer::MeshRenderer(const MeshRenderer& o)
       meshData_(o.meshData_),
       meshChecked_(o.meshChecked_),
       meshValid_(o.meshValid_),
-      resolved_(o.resolved_) {}
+      resolved_(o.resolved_),
+      modelMesh_(o.modelMesh_),
+      modelMaterial_(o.modelMaterial_),
+      modelFor_(o.modelFor_),
+      modelLooked_(o.modelLooked_) {}
 
 void MeshRenderer::onCreate() {
     // Roots of a scene may still be arriving: a name not found yet is looked up
     // again on first use, and only then reported.
     bindSlots(false);
     meshData();
+    if (slots_.empty() && modelMaterial_) setSharedMaterial(modelMaterial_);
+}
+
+const MeshData* MeshRenderer::modelMesh() const {
+    if (modelLooked_ && modelFor_ == mesh) return modelMesh_.get();
+    if (!hasObject()) return nullptr;
+    modelLooked_ = true;
+    modelFor_ = mesh;
+    modelMesh_.reset();
+    modelMaterial_.reset();
+    ModelMeshRef ref;
+    if (!parseModelMeshRef(mesh, ref)) return nullptr;
+    std::string error;
+    if (!ModelCache::shared().resolve(engine().config().contentDir, ref, modelMesh_, modelMaterial_, error))
+        log().printError("'", objectName(*this), "': MeshRenderer: field 'mesh': ", error, "; the mesh is not drawn");
+    return modelMesh_.get();
 }
 
 const MeshData* MeshRenderer::meshData() const {
+    if (!mesh.empty())
+        if (const MeshData* m = modelMesh()) return m;
     if (!meshChecked_) {
         meshChecked_ = true;
         std::string error;

@@ -1,5 +1,6 @@
 // Lists the visual component types for scene files.
 #include "engine/registry.h"
+#include "engine/assets/model.h"
 #include "engine/visual/visuals.h"
 
 namespace sk {
@@ -13,6 +14,7 @@ void registerVisualTypes() {
     registerType<LensFlare>();
     registerType<TextMesh>();
     registerType<ParticleBurst>();
+    registerType<Model>();
 }
 
 }  // namespace sk

@@ -139,6 +139,9 @@ GpuMesh MeshCache::upload(const std::vector<MeshVertex>& v, const std::vector<ui
                           reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<const void*>(offsetof(MeshVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<const void*>(offsetof(MeshVertex, color)));
     glBindVertexArray(0);
     m.indexCount = static_cast<GLsizei>(idx.size());
     Vec3 lo(1e30f), hi(-1e30f);
@@ -186,6 +189,10 @@ const GpuMesh& MeshCache::inlineMesh(const MeshData& data) {
     for (size_t i = 0; i < data.vertices.size(); ++i) {
         scratchV_[i].position = data.vertices[i];
         if (data.uvs.size() == data.vertices.size()) scratchV_[i].uv = data.uvs[i];
+        if (data.colors.size() == data.vertices.size()) {
+            const Color& c = data.colors[i];
+            scratchV_[i].color = Vec4(c.r, c.g, c.b, c.a);
+        }
     }
     scratchI_.clear();
     for (int i : data.indices) scratchI_.push_back(static_cast<uint32_t>(i));

@@ -17,6 +17,7 @@ struct MeshVertex {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
+    Vec4 color{1.0f};  // multiplies the material's colour
 };
 
 struct GpuMesh {

@@ -12,6 +12,7 @@ const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
@@ -33,6 +34,7 @@ out vec4 vShadow;
 out vec3 vLight;
 out float vFog;
 out vec3 vColor;  // the whole colour, for untextured surfaces lit per vertex
+out vec4 vTint;   // the vertex colour (palette and baked occlusion), white for shapes
 
 vec3 shoulder(vec3 c) {
     // A soft shoulder instead of a hard clip, so sunlit pale surfaces keep
@@ -46,12 +48,14 @@ void main() {
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
     vUv = aUv;
+    vTint = aColor;
     vShadow = uShadowMat * w;
     vFog = 1.0 - exp(-uFogDensity * length(w.xyz - uCamPos));
 #ifdef SK_VERTEX_LIT
     vec3 n = normalize(vNormal);
     vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
-    vColor = uLit == 1 ? mix(shoulder(uColor.rgb * vLight + uEmission), uFogColor, vFog) : uColor.rgb + uEmission;
+    vec3 base = uColor.rgb * aColor.rgb;
+    vColor = uLit == 1 ? mix(shoulder(base * vLight + uEmission), uFogColor, vFog) : base + uEmission;
 #else
     vLight = vec3(0.0);
     vColor = vec3(0.0);
@@ -68,6 +72,7 @@ in vec4 vShadow;
 in vec3 vLight;
 in float vFog;
 in vec3 vColor;
+in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLit;
@@ -109,11 +114,11 @@ vec3 shoulder(vec3 c) {
 void main() {
 #ifdef SK_VERTEX_LIT
     if (uHasTex == 0) {
-        fragColor = vec4(vColor, uColor.a);
+        fragColor = vec4(vColor, uColor.a * vTint.a);
         return;
     }
 #endif
-    vec4 base = uColor;
+    vec4 base = uColor * vTint;
     if (uHasTex == 1) base *= texture(uTex, vUv);
     vec3 col;
     if (uLit == 1) {

@@ -31,7 +31,9 @@ public:
     // Used unless a mesh is given: a unit shape centred on the object (a plane
     // is 10 x 10 in X and Z facing +Y; a quad is 1 x 1 in X and Y facing -Z).
     PrimitiveShape shape = PrimitiveShape::Box;
-    // A static mesh asset by name; takes the place of the shape.
+    // A mesh asset by name; takes the place of the shape. A model file's mesh
+    // is "models/shelter.glb#Roof" ("#Roof[1]" for its second part); a
+    // renderer without materials then draws with the model's own material.
     std::string mesh;
     bool castShadows = true;
     bool receiveShadows = true;
@@ -51,8 +53,8 @@ public:
     // Drawn this frame: enabled and its object active in the hierarchy.
     bool isDrawn() const { return isActiveAndEnabled(); }
     bool usesMesh() const { return !mesh.empty() || meshData() != nullptr; }
-    // The inline triangles, or null if there are none or they do not agree
-    // (an error was logged when the renderer was created).
+    // The model file's mesh named by `mesh`, else the inline triangles; null if
+    // there are none or they do not agree (an error was logged once).
     const MeshData* meshData() const;
     // Replaces the inline triangles; returns false (and keeps none) if they do
     // not agree, with `error` saying why.
@@ -86,6 +88,8 @@ private:
     void resolveSlots();
     void bindSlots(bool final);
     void growOwned();
+    // The model mesh `mesh` names, looked up again whenever `mesh` changes.
+    const MeshData* modelMesh() const;
 
     Array<MaterialRef> slots_;
     std::vector<bool> owned_;
@@ -95,6 +99,10 @@ private:
     mutable bool meshChecked_ = false;
     mutable bool meshValid_ = false;
     bool resolved_ = false;
+    mutable std::shared_ptr<const MeshData> modelMesh_;
+    mutable std::shared_ptr<Material> modelMaterial_;
+    mutable std::string modelFor_;  // the `mesh` text modelMesh_ was looked up for
+    mutable bool modelLooked_ = false;
 };
 
 }  // namespace sk

@@ -1,0 +1,39 @@
+"""Street tree, about 7 m: a tapered trunk and a faceted crown of two greens.
+The crown is its own node so a clip ("Sway") can rock it in the wind."""
+import math
+
+from kit import Clip, Mesh, Model, Node, quat_about_axis
+
+CROWN_Y = 3.2
+
+
+def crown(mesh, cx, cy, cz, r, h, color, segments=7):
+    # A faceted bulb: a ring of slanted faces below and a cone above.
+    ring = [(math.cos(2 * math.pi * (i + 0.5) / segments), math.sin(2 * math.pi * (i + 0.5) / segments))
+            for i in range(segments)]
+    bottom, mid, top = cy, cy + h * 0.4, cy + h
+    for i in range(segments):
+        (c0, s0), (c1, s1) = ring[i], ring[(i + 1) % segments]
+        cm, sm = (c0 + c1) / 2, (s0 + s1) / 2
+        mesh.face([(cx + c0 * r * 0.45, bottom, cz + s0 * r * 0.45), (cx + c1 * r * 0.45, bottom, cz + s1 * r * 0.45),
+                   (cx + c1 * r, mid, cz + s1 * r), (cx + c0 * r, mid, cz + s0 * r)], color, (cm, -0.4, sm))
+        mesh.face([(cx + c0 * r, mid, cz + s0 * r), (cx + c1 * r, mid, cz + s1 * r), (cx, top, cz)], color,
+                  (cm, 0.5, sm))
+    mesh.face([(cx + c * r * 0.45, bottom, cz + s * r * 0.45) for c, s in ring], color, (0, -1, 0))
+
+
+def build():
+    trunk = Mesh("TreeTrunk")
+    trunk.cylinder((0, 0, 0), 0.2, CROWN_Y + 0.8, 8, "trunk", caps=(False, False), top_radius=0.12)
+    leaves = Mesh("TreeCrown", ao_strength=0.35)
+    crown(leaves, 0, 0, 0, 2.1, 3.6, "leaves_dark", 12)
+    crown(leaves, 0.9, 1.6, 0.5, 1.3, 2.2, "leaves_light", 9)
+    crown(leaves, -1.0, 1.2, -0.6, 1.2, 2.0, "leaves_light", 9)
+    crown(leaves, -0.2, 2.2, 1.0, 1.0, 1.8, "leaves_light", 9)
+    crown(leaves, 0.4, 0.9, -1.2, 1.0, 1.6, "leaves_dark", 9)
+    keys = [0.0, 1.5, 3.0, 4.5, 6.0]
+    angles = [0, 2.0, 0, -2.0, 0]
+    sway = Clip("Sway", [("Crown", "rotation", keys, [quat_about_axis(a, (1, 0, 0.4)) for a in angles], "LINEAR")])
+    return Model("Tree", [
+        Node("Tree", children=[Node("Trunk", trunk), Node("Crown", leaves, position=(0, CROWN_Y, 0))])
+    ], clips=[sway], ao_radius=2.0)
