@@ -21,6 +21,7 @@ inline constexpr size_t kBindings = 1u << 20;    // key and controller bindings
 inline constexpr size_t kFont = 32u << 20;       // a TrueType font
 inline constexpr size_t kImage = 64u << 20;      // a PNG texture
 inline constexpr size_t kSound = 64u << 20;      // a WAV sound
+inline constexpr size_t kModel = 64u << 20;      // a .glb model
 }  // namespace file_limits
 
 enum class FileRead {

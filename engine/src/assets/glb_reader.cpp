@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
 #include "engine/assets/model_file.h"
+#include "engine/file_read.h"
 #include "scenefile/json_tree.h"
 
 namespace sk {
@@ -671,19 +671,16 @@ bool readModelFile(std::span<const uint8_t> bytes, const std::string& name, Mode
 }
 
 bool loadModelFile(const std::string& path, ModelFile& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = path + ": cannot read the model file";
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (readFileLimited(path, file_limits::kModel, bytes, why) != FileRead::Ok) {
+        // `why` is "<path>: <reason>"; keep the reason after our own words.
+        const std::string prefix = path + ": ";
+        if (why.rfind(prefix, 0) == 0) why.erase(0, prefix.size());
+        error = path + ": cannot read the model file: " + why;
         return false;
     }
-    const std::streamoff size = in.tellg();
-    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    in.seekg(0);
-    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        error = path + ": cannot read the model file";
-        return false;
-    }
-    return readModelFile(bytes, path, out, error);
+    return readModelFile(std::span<const uint8_t>(bytes.data(), bytes.size()), path, out, error);
 }
 
 }  // namespace sk

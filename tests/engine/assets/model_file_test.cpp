@@ -257,7 +257,7 @@ TEST(ModelFile, AMissingFileIsNamed) {
     ModelFile m;
     std::string error;
     EXPECT_FALSE(loadModelFile("content/models/nothing.glb", m, error));
-    EXPECT_EQ(error, "content/models/nothing.glb: cannot read the model file");
+    EXPECT_EQ(error, "content/models/nothing.glb: cannot read the model file: no such file");
 }
 
 // Damage of any kind anywhere gives an error or a model, never a crash (run

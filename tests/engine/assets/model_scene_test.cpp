@@ -215,5 +215,5 @@ TEST(ModelScene, BrokenReferencesRefuseTheSceneWithThePlaceNamed) {
     read(R"({ "objects": [ { "name": "S", "components": [ { "type": "Model", "fields": { "path": "models/missing.glb" } } ] } ] })",
          errors);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message, std::string(SK_DEFAULT_CONTENT_DIR) + "/models/missing.glb: cannot read the model file");
+    EXPECT_EQ(errors[0].message, std::string(SK_DEFAULT_CONTENT_DIR) + "/models/missing.glb: cannot read the model file: no such file");
 }
