@@ -4,14 +4,14 @@
 # in build-fuzz/ and runs one target, or each in turn, for the given time from
 # its seed corpus in tools/fuzz/corpus/<target>/. New inputs go to
 # build-fuzz/corpus/<target>/, crashes to build-fuzz/crashes/<target>/; the
-# status is non-zero if any target crashed. Targets: scene save ads bindings font.
+# status is non-zero if any target crashed. Targets: scene save ads bindings font model.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 target="${1:?usage: run.sh <target|all> <seconds> [libFuzzer options...]}"
 seconds="${2:?usage: run.sh <target|all> <seconds> [libFuzzer options...]}"
 shift 2
 build="${SK_FUZZ_BUILD:-$root/build-fuzz}"
-all=(scene save ads bindings font)
+all=(scene save ads bindings font model)
 if [[ "$target" == all ]]; then targets=("${all[@]}"); else targets=("$target"); fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 
@@ -29,7 +29,7 @@ fi
 # settings files do not.
 max_len() {
   case "$1" in
-    scene|font) echo 65536 ;;
+    scene|font|model) echo 65536 ;;
     *) echo 8192 ;;
   esac
 }
