@@ -1,6 +1,7 @@
 // Transforms, hierarchy, finds and copies.
 #include <gtest/gtest.h>
 
+#include "engine/registry.h"
 #include "recorder.h"
 #include "test_world.h"
 
@@ -156,3 +157,34 @@ TEST(Objects, ACopyOfARunningObjectGetsItsOwnFirstFrameBeforeItsHooks) {
 }
 
 }  // namespace
+
+// A game folder reaching a type of a folder beside it, without its header:
+// the type by its registered name, its flag, an operation by name.
+class RecorderBeside : public Behaviour {
+    SK_TYPE(RecorderBeside, Behaviour)
+public:
+    int cleared = 0;
+    static void describe(TypeBuilder<RecorderBeside>& t) { t.op("ClearRecording", &RecorderBeside::ClearRecording); }
+    void ClearRecording() { ++cleared; }
+};
+
+TEST(Objects, ATypeFoundByItsRegisteredNameIsSwitchedAndCalledWithoutItsHeader) {
+    registerType<RecorderBeside>();
+    sktest::TestWorld w;
+    SceneObject& o = w.engine().createObject("Laser");
+    auto& r = o.add<RecorderBeside>();
+    r.setEnabled(false);
+
+    const TypeInfo* type = TypeRegistry::global().find("RecorderBeside");
+    ASSERT_NE(type, nullptr);
+    Component* found = o.getByType(*type);
+    ASSERT_EQ(found, &r);
+    found->setEnabled(true);
+    EXPECT_TRUE(r.isActiveAndEnabled());
+    EXPECT_TRUE(found->call("ClearRecording"));
+    EXPECT_EQ(r.cleared, 1);
+    EXPECT_EQ(w.engine().findByType(*type), &r);
+
+    EXPECT_EQ(TypeRegistry::global().find("NoSuchRecorder"), nullptr) << "a scene without the type simply has none";
+    EXPECT_FALSE(found->call("NoSuchOperation"));
+}
