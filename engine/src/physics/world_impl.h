@@ -118,6 +118,22 @@ struct WheelState {
     Vec3 rayDir{0, -1, 0};
     float rayLength = 0;
     float derivedSprung = 0;
+    // The wheel object's placement in its body owner's frame (world units),
+    // taken when the transforms between them last changed.
+    bool localKnown = false;
+    uint32_t localSig = 0;
+    Vec3 localPos{0};
+    Quat localRot{1, 0, 0, 0};
+    Vec3 scale{1};  // the wheel object's lossy scale
+    Vec3 ownerScale{1};
+    Vec3 localCentre{0};  // the ray's origin in the owner's frame
+    Vec3 localCentreOf{0};  // ... for this wheel centre
+    // The wheel object's world pose at the last placement, from the body's
+    // pose, and the owner's chain signature it belongs to.
+    bool frameKnown = false;
+    uint32_t frameSig = 0;
+    Vec3 framePos{0};
+    Quat frameRot{1, 0, 0, 0};
 };
 
 struct Body {
@@ -155,6 +171,11 @@ struct Body {
     uint32_t sigShown = 0;
     // Velocities before the step, for collision relative velocity.
     btVector3 v0{0, 0, 0}, w0{0, 0, 0}, c0{0, 0, 0};
+    // The wheels' sprung masses hold while their places, the mass and the
+    // centre of mass stay as they were solved for.
+    bool sprungKnown = false;
+    float sprungFor = 0;
+    Vec3 sprungCom{0};
 
     bool dynamic() const { return motion == Motion::Dynamic; }
     // The game wrote the owner's transform (or a parent's) since the world last did.
@@ -273,6 +294,11 @@ public:
     void applyWheelForces();
     void castWheels();
     void castWheel(WheelState& w);
+    // All wheels of one body, placed: one broadphase query and one walk of
+    // each mesh's tree for all their rays (wheel_rays.cpp).
+    void castWheelBatch(Body& b);
+    // The wheel's contact and force from its ray's hit (null: no ground).
+    void wheelContact(WheelState& w, const RaycastHit* h, ColliderState* hs);
     void solveSprungMasses(Body& b);
 };
 
