@@ -423,9 +423,9 @@ void WorldImpl::placeAttached(Body& b) {
         }
         s->proxy = Proxy{s->trigger ? ProxyKind::Trigger : ProxyKind::Mesh, &b, s};
         s->object->setCollisionShape(s->shape.get());
-        int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
-                    (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
-        if (s->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        // Volumes take no surface: nothing pushes on them.
+        int flags = moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        flags |= s->trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         s->object->setCollisionFlags(flags);
         btTransform t = toBt(b.pose) * toBt(s->local);
         s->object->setWorldTransform(t);

@@ -74,6 +74,7 @@ WorldImpl::WorldImpl(Engine& e) : engine(e) {
     bodies.reserve(256);
     wheels.reserve(32);
     hits.reserve(kReserveEvents);
+    volumeHits.reserve(kReserveEvents);
     hitContacts.reserve(kReserveContacts);
     events.reserve(kReserveEvents);
     contacts.reserve(kReserveContacts);
@@ -186,6 +187,7 @@ void WorldImpl::step(float dt) {
         applyWheelForces();
     else
         for (auto& b : bodies) b->jumped = false;
+    volumeHits.clear();
     world->stepSimulation(dt, 0, dt);
     for (size_t i = 0; i < bodies.size(); ++i) {
         Body& b = *bodies[i];

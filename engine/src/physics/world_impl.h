@@ -231,6 +231,7 @@ public:
     };
     PairTable pairs;
     std::vector<Hit> hits;
+    std::vector<Hit> volumeHits;  // overlaps found in this step's near callback
     std::vector<ContactPoint> hitContacts;
     std::vector<Event> events;
     std::vector<ContactPoint> contacts;
@@ -280,6 +281,9 @@ public:
     }
     bool collidersMeet(const ColliderState& a, const ColliderState& b) const;
     void collectEvents();
+    // A pair with a volume, tested for overlap without Bullet's manifolds
+    // (trigger_overlap.cpp); false if its shapes are not ones tested there.
+    bool overlapVolumes(const btCollisionObject& o0, const Proxy& p0, const btCollisionObject& o1, const Proxy& p1);
     void deliverEvents();
     void purgePairs(ColliderState& s);
 
