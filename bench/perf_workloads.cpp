@@ -41,6 +41,14 @@ int main(int argc, char** argv) {
         busbench::PeerBus b;
         return run([&] { b.step(1.0f); }, steps);
     }
+    if (!std::strcmp(name, "BM_TwentyBuses")) {
+        busbench::OurBuses b(busbench::kFleet);
+        return run([&] { b.step(); }, steps);
+    }
+    if (!std::strcmp(name, "BM_TwentyRaycastVehicles")) {
+        busbench::PeerBuses b(busbench::kFleet);
+        return run([&] { b.step(1.0f); }, steps);
+    }
     if (!std::strcmp(name, "BM_BusWorld")) {
         worldbench::BusWorld w(true);
         return run([&] { w.stepOnce(true); }, steps);

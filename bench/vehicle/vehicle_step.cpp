@@ -10,6 +10,7 @@
 // with the same road.
 //
 // BM_VehicleWorldOnly: the floor under ours (see there).
+// BM_TwentyBuses, BM_TwentyRaycastVehicles: twenty of each in one world.
 //
 // All report us_per_step, rays_per_step and allocs_per_step; ours also
 // bullet_allocs_per_step (allocations made inside Bullet's own allocator).
@@ -97,8 +98,46 @@ void BM_RaycastVehicleStep(benchmark::State& state) {
     state.counters["z"] = b.chassis->getWorldTransform().getOrigin().z();
 }
 
+// Twenty buses in one world, each on a circle of its own on a 1200 m road:
+// ours against twenty btRaycastVehicles in one Bullet world.
+void BM_TwentyBuses(benchmark::State& state) {
+    OurBuses b(kFleet);
+    const uint64_t allocBefore = skalloc::allocations();
+    uint64_t steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        b.step();
+        ++steps;
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    uint64_t own = 0;
+    for (const OurVehicle& v : b.buses) own += v.vc->raycastCount();
+    report(state, steps, ns, skalloc::allocations() - allocBefore, 6.0 * kFleet * static_cast<double>(steps) + static_cast<double>(own));
+    state.counters["speed"] = b.buses[0].vc->speed();
+}
+
+void BM_TwentyRaycastVehicles(benchmark::State& state) {
+    PeerBuses b(kFleet);
+    const uint64_t allocBefore = skalloc::allocations();
+    uint64_t castsBefore = 0;
+    for (auto& v : b.buses) castsBefore += v->raycaster->casts;
+    uint64_t steps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        b.step(1.0f);
+        ++steps;
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    uint64_t casts = 0;
+    for (auto& v : b.buses) casts += v->raycaster->casts;
+    report(state, steps, ns, skalloc::allocations() - allocBefore, static_cast<double>(casts - castsBefore));
+    state.counters["speed"] = b.buses[0]->vehicle->getCurrentSpeedKmHour() / 3.6f;
+}
+
 BENCHMARK(BM_VehicleStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VehicleWorldOnly)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaycastVehicleStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwentyBuses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TwentyRaycastVehicles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
