@@ -349,6 +349,18 @@ Vec3 WheelCollider::lastRayOrigin() const { return state_.p ? state_.p->origin :
 Vec3 WheelCollider::lastRayDirection() const { return state_.p ? state_.p->rayDir : Vec3(0, -1, 0); }
 float WheelCollider::lastRayLength() const { return state_.p ? state_.p->rayLength : 0.0f; }
 
+bool WheelCollider::placedFrame(Vec3& position, Quat& rotation, Vec3& scale) const {
+    const phys::WheelState* w = state_.p;
+    if (!w || !w->frameKnown || !w->body || w->body->disposed) return false;
+    const phys::Body& b = *w->body;
+    if (phys::chainSignature(*b.owner) != w->frameSig || phys::chainSignature(object(), b.owner) != w->localSig)
+        return false;
+    position = w->framePos;
+    rotation = w->frameRot;
+    scale = w->scale;
+    return true;
+}
+
 RigidBody* WheelCollider::attachedRigidbody() const {
     if (state_.p && state_.p->body) return state_.p->body->rigid;
     return hasObject() ? object().getInParent<RigidBody>() : nullptr;
