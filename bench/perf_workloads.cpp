@@ -41,6 +41,12 @@ int main(int argc, char** argv) {
         busbench::PeerBus b;
         return run([&] { b.step(1.0f); }, steps);
     }
+    if (!std::strcmp(name, "FrozenBus")) {  // the bus of BM_VehicleStep, frozen where it drives
+        busbench::OurBus b;
+        b.body->setKinematic(true);
+        b.step();
+        return run([&] { b.step(); }, steps);
+    }
     if (!std::strcmp(name, "BM_TwentyBuses")) {
         busbench::OurBuses b(busbench::kFleet);
         return run([&] { b.step(); }, steps);

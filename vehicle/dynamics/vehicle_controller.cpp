@@ -252,6 +252,9 @@ void VehicleController::physicsStep() {
     engine().store().setFloat(state::kBusSpeed, m_speed);
     m_speedAngle = angleDegrees(v, forward);
     if (m_speed < 0.0f) m_speedAngle = -m_speedAngle;
+    // A frozen bus: its forces would do nothing and its wheels stand still,
+    // so the speed is all there is to keep up.
+    if (rb.isKinematic()) return;
 
     float referenceDownforce = 0.0f;
     if (computeExtendedTireData && !m_wheelData.empty())
@@ -335,6 +338,11 @@ struct RaycastLayerScope {
 
 void VehicleController::everyFrame() {
     if (!m_setUp) return;
+    const sk::RigidBody* frozen = m_rigidbody.get();
+    if (frozen && frozen->isKinematic()) {
+        if (processContacts) UpdateDragState(sk::Vec3(0), sk::Vec3(0), m_localDragHardness);
+        return;
+    }
     const bool fast = wheelPositionMode == PositionMode::Fast;
     if (spinUpdateRate == UpdateRate::PerFrame || (spinUpdateRate == UpdateRate::PerPhysicsStep && !fast)) {
         updateVisibleWheels();

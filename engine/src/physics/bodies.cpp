@@ -67,6 +67,7 @@ Body& WorldImpl::implicitBodyFor(SceneObject& o) {
 }
 
 void WorldImpl::home(ColliderState& s) {
+    ++colliderEpoch;
     if (s.body) unhome(s);
     SceneObject& o = s.collider->object();
     Body* b = findOwnerBody(o);
@@ -309,6 +310,7 @@ static btVector3 inertiaOf(const Body& b, float mass) {
 }
 
 void WorldImpl::rebuild(Body& b) {
+    ++colliderEpoch;
     if (!b.rigid && b.solids.empty() && b.attached.empty()) {
         disposeBody(b);
         return;

@@ -178,11 +178,13 @@ void WorldImpl::castWheel(WheelState& w) {
 void WorldImpl::wheelContact(WheelState& w, const RaycastHit* hp, ColliderState* hs) {
     const WheelCollider& wc = *w.wheel;
     w.hasCast = true;
+    w.groundMoves = false;
     if (!hp) {
         w.grounded = false;
         w.force = 0;
         return;
     }
+    w.groundMoves = !hs || !hs->body || hs->body->motion != Body::Motion::Static;
     const RaycastHit& h = *hp;
     const float d = std::max(wc.suspensionDistance(), 0.0f);
     const float compression = std::max(w.rayLength - h.distance, 0.0f);
@@ -220,13 +222,51 @@ void WorldImpl::wheelContact(WheelState& w, const RaycastHit* hp, ColliderState*
     w.force = force;
 }
 
+namespace {
+
+void castKeyOf(const WheelState& w, float* key) {
+    const WheelCollider& wc = *w.wheel;
+    const JointSpring& sp = wc.suspensionSpring();
+    const Vec3 c = wc.center();
+    const float k[9] = {c.x, c.y, c.z, wc.radius(), wc.suspensionDistance(), sp.spring, sp.damper, sp.targetPosition,
+                        wc.steerAngle()};
+    std::copy(k, k + 9, key);
+}
+
+// A kinematic body that has not moved since its wheels were cast, on ground
+// that does not move, with the same wheel settings: the contacts stand (a
+// frozen bus costs no rays).
+bool parked(const Body& b) {
+    if (b.motion != Body::Motion::Kinematic || !b.wheelsCast || b.sig != b.wheelSig || b.jumped) return false;
+    if (b.wheelEpoch != b.world->colliderEpoch) return false;  // colliders came, went or changed
+    if (b.sig != chainSignature(*b.owner)) return false;
+    for (const WheelState* w : b.wheels) {
+        if (!w->hasCast || w->groundMoves || !w->localKnown) return false;
+        if (chainSignature(w->wheel->object(), b.owner) != w->localSig) return false;
+        if (!w->wheel->hasSprungMassSet() &&
+            (!b.sprungKnown || b.sprungFor != std::max(b.rigid->mass(), 0.0f) || b.sprungCom != b.com))
+            return false;
+        float key[9];
+        castKeyOf(*w, key);
+        if (!std::equal(key, key + 9, w->castKey)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void WorldImpl::castWheels() {
     for (auto& bp : bodies) {
         Body& b = *bp;
-        if (b.disposed || b.wheels.empty()) continue;
+        if (b.disposed || b.wheels.empty() || parked(b)) continue;
         for (WheelState* w : b.wheels) placeWheelRay(*w);
         solveSprungMasses(b);
         castWheelBatch(b);
+        b.wheelsCast = b.motion == Body::Motion::Kinematic;
+        if (!b.wheelsCast) continue;
+        for (WheelState* w : b.wheels) castKeyOf(*w, w->castKey);
+        b.wheelSig = b.sig;
+        b.wheelEpoch = colliderEpoch;
     }
     for (auto& wp : wheels)
         if (wp->wheel && !wp->pending && !wp->body) {

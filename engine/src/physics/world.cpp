@@ -113,6 +113,7 @@ void WorldImpl::addCollider(Collider& c) {
     c.state_.p = s.get();
     colliders.push_back(std::move(s));
     pendingWork = true;
+    ++colliderEpoch;
 }
 
 void WorldImpl::removeCollider(Collider& c) {
@@ -126,6 +127,7 @@ void WorldImpl::removeCollider(Collider& c) {
     freeIds.push_back(s->id);
     pendingWork = true;
     disposePending = true;
+    ++colliderEpoch;
 }
 
 void WorldImpl::colliderChanged(Collider& c) {
@@ -140,6 +142,7 @@ void WorldImpl::colliderChanged(Collider& c) {
     s->pending = true;
     s->shapeDirty = true;
     pendingWork = true;
+    ++colliderEpoch;
 }
 
 void WorldImpl::flush(bool dispose) {

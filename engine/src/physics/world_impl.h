@@ -134,6 +134,10 @@ struct WheelState {
     uint32_t frameSig = 0;
     Vec3 framePos{0};
     Quat frameRot{1, 0, 0, 0};
+    // What the last cast was made with, so that a parked (kinematic, unmoved)
+    // body's wheels need not cast again.
+    float castKey[9] = {};
+    bool groundMoves = false;
 };
 
 struct Body {
@@ -173,6 +177,9 @@ struct Body {
     btVector3 v0{0, 0, 0}, w0{0, 0, 0}, c0{0, 0, 0};
     // The wheels' sprung masses hold while their places, the mass and the
     // centre of mass stay as they were solved for.
+    bool wheelsCast = false;  // the wheels were cast at the pose of signature wheelSig
+    uint32_t wheelSig = 0;
+    uint64_t wheelEpoch = 0;
     bool sprungKnown = false;
     float sprungFor = 0;
     Vec3 sprungCom{0};
@@ -205,6 +212,7 @@ public:
     bool extras = true;
     uint64_t steps = 0;
     bool pendingWork = false;
+    uint64_t colliderEpoch = 0;  // bumped whenever a collider joins, leaves or changes
     bool disposePending = false;  // records cut loose, shapes replaced: free at the next step
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
