@@ -102,6 +102,7 @@ void WorldImpl::unhome(ColliderState& s) {
 void WorldImpl::removeFromWorld(Body& b) {
     if (b.inWorld) world->removeRigidBody(b.rb.get());
     b.inWorld = false;
+    bodyListsDirty = true;
     for (ColliderState* s : b.attached)
         if (s->objectInWorld) {
             world->removeCollisionObject(s->object.get());
@@ -403,6 +404,12 @@ void WorldImpl::rebuild(Body& b) {
         b.rb->activate(true);
     }
     b.inWorld = true;
+    bodyListsDirty = true;
+    b.fixedParent = b.owner->parent();
+    b.collidersOnOwner = true;
+    for (const auto* list : {&b.solids, &b.attached})
+        for (const ColliderState* s : *list)
+            if (&s->collider->object() != b.owner || s->homedParent != b.fixedParent) b.collidersOnOwner = false;
     placeAttached(b);
     b.prev = b.curr = b.pose;
     b.dirty = false;

@@ -256,7 +256,8 @@ bool parked(const Body& b) {
 }  // namespace
 
 void WorldImpl::castWheels() {
-    for (auto& bp : bodies) {
+    refreshBodyLists();
+    for (Body* bp : movingBodies) {
         Body& b = *bp;
         if (b.disposed || b.wheels.empty() || parked(b)) continue;
         for (WheelState* w : b.wheels) placeWheelRay(*w);
@@ -311,7 +312,7 @@ void WorldImpl::applyWheelForces() {
             g.activate();
         }
     }
-    for (auto& bp : bodies) bp->jumped = false;
+    for (Body* b : movingBodies) b->jumped = false;
 }
 
 }  // namespace sk::phys

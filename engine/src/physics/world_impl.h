@@ -41,7 +41,11 @@ inline btTransform shifted(const Pose& p, const Vec3& local) {
 Pose worldPose(const SceneObject& o);
 // Sum of the transform versions from o up to (not including) stop: changes
 // whenever o or one of those ancestors is written.
-uint32_t chainSignature(const SceneObject& o, const SceneObject* stop = nullptr);
+inline uint32_t chainSignature(const SceneObject& o, const SceneObject* stop = nullptr) {
+    uint32_t s = 0;
+    for (const SceneObject* x = &o; x && x != stop; x = x->parent()) s += x->transform().version() * 2654435761u + 1;
+    return s;
+}
 bool samePose(const Pose& a, const Pose& b);
 
 // ---- broadphase groups -------------------------------------------------------
@@ -177,6 +181,10 @@ struct Body {
     btVector3 v0{0, 0, 0}, w0{0, 0, 0}, c0{0, 0, 0};
     // The wheels' sprung masses hold while their places, the mass and the
     // centre of mass stay as they were solved for.
+    // Fixed: every collider sits on the owner, homed under `fixedParent`, so
+    // that the owner's signature and parent alone tell whether it moved.
+    bool collidersOnOwner = false;
+    SceneObject* fixedParent = nullptr;
     bool wheelsCast = false;  // the wheels were cast at the pose of signature wheelSig
     uint32_t wheelSig = 0;
     uint64_t wheelEpoch = 0;
@@ -221,6 +229,12 @@ public:
     std::vector<std::unique_ptr<Body>> bodies;
     std::unordered_map<const SceneObject*, Body*> implicitBodies;
     std::vector<std::unique_ptr<WheelState>> wheels;
+    // The bodies in the world by motion, for the pose sync: the fixed ones are
+    // only watched for a move by the game; the others are synced and written
+    // back. Rebuilt when a body enters or leaves the world or changes kind.
+    std::vector<Body*> fixedBodies, movingBodies;
+    bool bodyListsDirty = true;
+    void refreshBodyLists();
 
     // ---- events (events.cpp) -----------------------------------------------
     enum class EventKind : uint8_t { Enter, Stay, Leave, Begin, CollisionStay };
