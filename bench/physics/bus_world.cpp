@@ -63,6 +63,8 @@ void BM_BusWorldBulletOnly(benchmark::State& state) {
     BusWorld ours(true);
     for (uint64_t i = 0; i < steps; ++i) ours.stepOnce(true);
     state.counters["end_gap_m"] = glm::length(ours.bus->transform().position() - w.busPosition());
+    state.counters["y"] = w.busPosition().y;
+    state.counters["z"] = w.busPosition().z;
 }
 
 void BM_BusWorldRawBullet(benchmark::State& state) {
