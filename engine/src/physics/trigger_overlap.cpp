@@ -2,12 +2,13 @@
 // manifolds (a box-box manifold clips faces and keeps up to four points, for a
 // yes or no). Pairs with a volume are answered here in the near callback by
 // exact overlap tests of the colliders' true shapes: box-box (separating
-// axes), sphere-box, sphere-sphere, capsule-sphere and capsule-capsule.
-// Pairs with a mesh, or a capsule and a box, go through Bullet's own
-// narrowphase as before (their contacts are read in collectEvents). An
+// axes), sphere-box, sphere-sphere, capsule-sphere, capsule-capsule and
+// capsule-box. Pairs with a mesh go through Bullet's own narrowphase as
+// before (their contacts are read in collectEvents). An
 // overlap is a true one: shapes that only touch do not overlap, as a contact
 // point of zero distance never counted.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "physics/world_impl.h"
@@ -46,11 +47,7 @@ bool partsOf(const Proxy& p, const btCollisionObject& o, Part* out, int& n) {
     return true;
 }
 
-bool supported(ColliderShape a, ColliderShape b) {
-    const bool capsuleBox = (a == ColliderShape::Capsule && b == ColliderShape::Box) ||
-                            (a == ColliderShape::Box && b == ColliderShape::Capsule);
-    return !capsuleBox && a != ColliderShape::Mesh && b != ColliderShape::Mesh;
-}
+bool supported(ColliderShape a, ColliderShape b) { return a != ColliderShape::Mesh && b != ColliderShape::Mesh; }
 
 bool boxBox(const ColliderState& a, const btTransform& ta, const ColliderState& b, const btTransform& tb) {
     const btMatrix3x3& A = ta.getBasis();
@@ -137,6 +134,52 @@ float segmentSegment2(const btVector3& p1, const btVector3& d1, const btVector3&
     return ((p1 + d1 * s) - (p2 + d2 * t)).length2();
 }
 
+// Squared distance from the segment p + s d (s in [0, 1]) to the box of half
+// extents e at the origin. The distance to a box along a line is convex and
+// piecewise quadratic, its pieces cut where the line crosses a face plane:
+// the least of each piece's minimum is the answer.
+float segmentBox2(const btVector3& p, const btVector3& d, const Vec3& e) {
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    cuts[n++] = 1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) continue;
+        for (float bound : {-e[i], e[i]}) {
+            const float s = (bound - p[i]) / d[i];
+            if (s > 0 && s < 1) cuts[n++] = s;
+        }
+    }
+    for (int i = 1; i < n; ++i)  // a handful: insertion sort
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    float best = FLT_MAX;
+    for (int k = 0; k + 1 < n; ++k) {
+        const float a = cuts[k], b = cuts[k + 1], mid = 0.5f * (a + b);
+        // On this piece each axis is below, inside or above its slab.
+        float A = 0, B = 0, C = 0;
+        for (int i = 0; i < 3; ++i) {
+            const float x = p[i] + mid * d[i];
+            const float bound = x < -e[i] ? -e[i] : x > e[i] ? e[i] : x;
+            if (bound == x) continue;
+            const float q = p[i] - bound;  // (q + s d)^2
+            A += d[i] * d[i];
+            B += 2 * q * d[i];
+            C += q * q;
+        }
+        float s = A > 0 ? std::clamp(-B / (2 * A), a, b) : a;
+        best = std::min({best, A * s * s + B * s + C, A * a * a + B * a + C, A * b * b + B * b + C});
+    }
+    return std::max(best, 0.0f);
+}
+
+bool capsuleBox(const ColliderState& cap, const btTransform& tc, const ColliderState& box, const btTransform& tb) {
+    btVector3 p, d;
+    segmentOf(cap, tc, p, d);
+    const btVector3 lp = tb.invXform(p);
+    const btVector3 ld = tb.getBasis().transpose() * d;
+    return segmentBox2(lp, ld, box.halfExtents) < cap.radius * cap.radius;
+}
+
 bool overlap(const Part& x, const Part& y) {
     const ColliderState& a = *x.s;
     const ColliderState& b = *y.s;
@@ -148,6 +191,8 @@ bool overlap(const Part& x, const Part& y) {
         const float r = a.radius + b.radius;
         return (x.at.getOrigin() - y.at.getOrigin()).length2() < r * r;
     }
+    if (a.kind == S::Capsule && b.kind == S::Box) return capsuleBox(a, x.at, b, y.at);
+    if (a.kind == S::Box && b.kind == S::Capsule) return capsuleBox(b, y.at, a, x.at);
     btVector3 p1, d1, p2, d2;
     if (a.kind == S::Capsule && b.kind == S::Capsule) {
         segmentOf(a, x.at, p1, d1);
