@@ -224,6 +224,7 @@ struct VehicleController::StepPoseScope {
         vc.m_stepRotation = vc.m_transform->rotation();
         vc.m_stepPosition = worldPosition(*vc.m_transform);
         vc.m_stepScale = vc.m_transform->lossyScale();
+        vc.m_stepManager = vc.m_groundMaterialManager.get();
         for (size_t i = 0; i < vc.m_wheelData.size() && i < vc.m_stepWheels.size(); ++i) {
             WheelData& wd = vc.m_wheelData[i];
             vc.m_stepWheels[i] = StepWheel{&wd.collider.deref(), &wd.transform.deref()};

@@ -157,13 +157,19 @@ void VehicleController::UpdateLocalFrame(WheelData& wd) {
 
 void VehicleController::UpdateGroundMaterial(WheelData& wd) {
     if (!wd.grounded) return;
+    // Without a surface table the material does not matter.
+    const GroundMaterialManager* manager = m_inStep ? m_stepManager : m_groundMaterialManager.get();
+    if (!manager) {
+        wd.groundMaterial.reset();
+        return;
+    }
     const sk::Collider* ground = m_frame.wd == &wd && m_frame.groundKnown ? m_frame.ground : wd.hit.collider.get();
     UpdateGroundMaterialCached(ground ? ground->material() : nullptr, wd.lastPhysicMaterial, wd.groundMaterial);
 }
 
 void VehicleController::UpdateGroundMaterialCached(const sk::PhysicsMaterial* material, PhysicMaterialKey& cached,
                                                    std::optional<GroundMaterial>& result) {
-    const GroundMaterialManager* manager = m_groundMaterialManager.get();
+    const GroundMaterialManager* manager = m_inStep ? m_stepManager : m_groundMaterialManager.get();
     if (!manager) {
         result.reset();
         return;

@@ -302,6 +302,7 @@ private:
         sk::SceneObject* object = nullptr;
     };
     std::vector<StepWheel> m_stepWheels;
+    const GroundMaterialManager* m_stepManager = nullptr;
     const StepWheel* stepWheel(const WheelData& wd) const;
     // In the physics step the forces on the bus are summed and applied once:
     // their sum at the bus's position and the torque about it.
