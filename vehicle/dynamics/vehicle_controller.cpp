@@ -136,6 +136,7 @@ void VehicleController::onEnable() {
     m_usesHandbrake = false;
     m_wheelData.clear();
     m_wheelData.reserve(wheels.size());
+    m_stepWheels.assign(wheels.size(), StepWheel{});
     for (const Wheel& w : wheels) {
         sk::WheelCollider* wc = w.wheelCollider.get();
         if (!wc) {
@@ -223,10 +224,16 @@ struct VehicleController::StepPoseScope {
         vc.m_stepRotation = vc.m_transform->rotation();
         vc.m_stepPosition = worldPosition(*vc.m_transform);
         vc.m_stepScale = vc.m_transform->lossyScale();
+        vc.m_stepManager = vc.m_groundMaterialManager.get();
+        for (size_t i = 0; i < vc.m_wheelData.size() && i < vc.m_stepWheels.size(); ++i) {
+            WheelData& wd = vc.m_wheelData[i];
+            vc.m_stepWheels[i] = StepWheel{&wd.collider.deref(), &wd.transform.deref()};
+        }
         vc.m_inStep = true;
     }
     ~StepPoseScope() {
         vc.m_inStep = false;
+        vc.m_sumForces = false;
         vc.m_frame.wd = nullptr;
         vc.m_frame.collider = nullptr;
     }
@@ -246,6 +253,9 @@ void VehicleController::physicsStep() {
     engine().store().setFloat(state::kBusSpeed, m_speed);
     m_speedAngle = angleDegrees(v, forward);
     if (m_speed < 0.0f) m_speedAngle = -m_speedAngle;
+    // A frozen bus: its forces would do nothing and its wheels stand still,
+    // so the speed is all there is to keep up.
+    if (rb.isKinematic()) return;
 
     float referenceDownforce = 0.0f;
     if (computeExtendedTireData && !m_wheelData.empty())
@@ -255,16 +265,17 @@ void VehicleController::physicsStep() {
     // from its place on the bus: in the step in which they join the world they
     // read as nonsense, and a spring tuned to that would keep a wrong rate. The
     // tuning on enable already holds for that step.
-    bool wheelsPlaced = true;
-    for (const WheelData& wd : m_wheelData)
-        if (!(wd.collider.deref().lastRayLength() > 0.0f)) wheelsPlaced = false;
-
     const bool stepSpin = spinUpdateRate == UpdateRate::PerPhysicsStep && wheelPositionMode == PositionMode::Fast;
     int grounded = 0;
     StepPoseScope pose(*this);
+    bool wheelsPlaced = true;
+    for (const StepWheel& sw : m_stepWheels)
+        if (!(sw.collider->lastRayLength() > 0.0f)) wheelsPlaced = false;
+    m_sumForces = true;
+    m_sumForce = m_sumTorque = sk::Vec3(0);
     for (WheelData& wd : m_wheelData) {
         m_frame = makeFrame(wd);
-        if (!disallowRuntimeChanges && wheelsPlaced) UpdateWheelCollider(wd.collider.deref());
+        if (!disallowRuntimeChanges && wheelsPlaced) UpdateWheelCollider(*m_frame.collider);
         if (stepSpin) UpdateSteering(wd);
         UpdateSuspension(wd);
         UpdateLocalFrame(wd);
@@ -279,7 +290,27 @@ void VehicleController::physicsStep() {
     m_frame.wd = nullptr;
 
     applyAerodynamics(grounded);
+    applySummedForces();
     if (processContacts) HandleImpacts();
+}
+
+void VehicleController::addBusForce(const sk::Vec3& force, const sk::Vec3& point) {
+    if (!m_sumForces) {
+        body().addForceAtPosition(force, point);
+        return;
+    }
+    // What the body would drop as not finite is dropped here too.
+    if (!std::isfinite(force.x + force.y + force.z) || !std::isfinite(point.x + point.y + point.z)) return;
+    m_sumForce += force;
+    m_sumTorque += glm::cross(point - m_stepPosition, force);
+}
+
+void VehicleController::applySummedForces() {
+    m_sumForces = false;
+    if (m_sumForce == sk::Vec3(0) && m_sumTorque == sk::Vec3(0)) return;
+    sk::RigidBody& rb = body();
+    rb.addForceAtPosition(m_sumForce, m_stepPosition);
+    rb.addTorque(m_sumTorque);
 }
 
 void VehicleController::applyAerodynamics(int groundedWheels) {
@@ -290,8 +321,8 @@ void VehicleController::applyAerodynamics(int groundedWheels) {
     const float v2 = speed * speed;
     const sk::Quat q = m_transform->rotation();
     const sk::Vec3 p = worldPosition(*m_transform) + q * sk::Vec3(0, 0, aeroAppPointOffset);
-    rb.addForceAtPosition(-aeroDrag * v2 * dir, p);
-    if (groundedWheels > 0) rb.addForceAtPosition(-aeroDownforce * v2 * (q * sk::Vec3(0, 1, 0)), p);
+    addBusForce(-aeroDrag * v2 * dir, p);
+    if (groundedWheels > 0) addBusForce(-aeroDownforce * v2 * (q * sk::Vec3(0, 1, 0)), p);
 }
 
 // ---- every frame -----------------------------------------------------------------------------
@@ -308,6 +339,11 @@ struct RaycastLayerScope {
 
 void VehicleController::everyFrame() {
     if (!m_setUp) return;
+    const sk::RigidBody* frozen = m_rigidbody.get();
+    if (frozen && frozen->isKinematic()) {
+        if (processContacts) UpdateDragState(sk::Vec3(0), sk::Vec3(0), m_localDragHardness);
+        return;
+    }
     const bool fast = wheelPositionMode == PositionMode::Fast;
     if (spinUpdateRate == UpdateRate::PerFrame || (spinUpdateRate == UpdateRate::PerPhysicsStep && !fast)) {
         updateVisibleWheels();

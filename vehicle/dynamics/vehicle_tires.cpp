@@ -189,9 +189,8 @@ void VehicleController::ApplyTireForces(WheelData& wd) {
 
     const sk::Vec3 forwardForce = wd.hit.forwardDir * (wd.tireForce.y + wd.dragForce.y);
     const sk::Vec3 sideForce = wd.hit.sidewaysDir * (wd.tireForce.x + wd.dragForce.x);
-    sk::RigidBody& rb = body();
-    rb.addForceAtPosition(forwardForce, wd.hit.point);
-    rb.addForceAtPosition(sideForce, sidePoint);
+    addBusForce(forwardForce, wd.hit.point);
+    addBusForce(sideForce, sidePoint);
 
     sk::RigidBody* gb = nullptr;
     if (f.groundKnown) {

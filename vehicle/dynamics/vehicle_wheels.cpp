@@ -33,11 +33,14 @@ bool sameRayAsWheel(const sk::WheelCollider& wc, const sk::Vec3& origin, const s
 VehicleController::WheelFrame VehicleController::makeFrame(const WheelData& wd) const {
     WheelFrame f;
     f.wd = &wd;
-    f.collider = &wd.collider.deref();
-    const sk::Transform& t = wd.transform.deref().transform();
+    const StepWheel* sw = stepWheel(wd);
+    f.collider = sw ? sw->collider : &wd.collider.deref();
+    const sk::Transform& t = (sw ? *sw->object : wd.transform.deref()).transform();
     f.transform = &t;
     const sk::SceneObject* parent = t.object().parent();
-    if (m_inStep && parent && &parent->transform() == m_transform) {
+    if (m_inStep && f.collider->placedFrame(f.position, f.rotation, f.scale)) {
+        // Where the wheel collider placed its ray from the body's pose.
+    } else if (m_inStep && parent && &parent->transform() == m_transform) {
         // A wheel right under the bus: from the bus pose read once for the step.
         f.rotation = glm::normalize(m_stepRotation * t.localRotation());
         f.scale = m_stepScale * t.localScale();
@@ -49,6 +52,12 @@ VehicleController::WheelFrame VehicleController::makeFrame(const WheelData& wd) 
     }
     f.up = f.rotation * sk::Vec3(0, 1, 0);
     return f;
+}
+
+const VehicleController::StepWheel* VehicleController::stepWheel(const WheelData& wd) const {
+    if (!m_inStep || m_wheelData.empty()) return nullptr;
+    const size_t i = static_cast<size_t>(&wd - m_wheelData.data());
+    return &wd >= m_wheelData.data() && i < m_wheelData.size() && i < m_stepWheels.size() ? &m_stepWheels[i] : nullptr;
 }
 
 const VehicleController::WheelFrame& VehicleController::frameOf(const WheelData& wd) {
@@ -148,13 +157,19 @@ void VehicleController::UpdateLocalFrame(WheelData& wd) {
 
 void VehicleController::UpdateGroundMaterial(WheelData& wd) {
     if (!wd.grounded) return;
+    // Without a surface table the material does not matter.
+    const GroundMaterialManager* manager = m_inStep ? m_stepManager : m_groundMaterialManager.get();
+    if (!manager) {
+        wd.groundMaterial.reset();
+        return;
+    }
     const sk::Collider* ground = m_frame.wd == &wd && m_frame.groundKnown ? m_frame.ground : wd.hit.collider.get();
     UpdateGroundMaterialCached(ground ? ground->material() : nullptr, wd.lastPhysicMaterial, wd.groundMaterial);
 }
 
 void VehicleController::UpdateGroundMaterialCached(const sk::PhysicsMaterial* material, PhysicMaterialKey& cached,
                                                    std::optional<GroundMaterial>& result) {
-    const GroundMaterialManager* manager = m_groundMaterialManager.get();
+    const GroundMaterialManager* manager = m_inStep ? m_stepManager : m_groundMaterialManager.get();
     if (!manager) {
         result.reset();
         return;

@@ -67,6 +67,7 @@ Body& WorldImpl::implicitBodyFor(SceneObject& o) {
 }
 
 void WorldImpl::home(ColliderState& s) {
+    ++colliderEpoch;
     if (s.body) unhome(s);
     SceneObject& o = s.collider->object();
     Body* b = findOwnerBody(o);
@@ -101,6 +102,7 @@ void WorldImpl::unhome(ColliderState& s) {
 void WorldImpl::removeFromWorld(Body& b) {
     if (b.inWorld) world->removeRigidBody(b.rb.get());
     b.inWorld = false;
+    bodyListsDirty = true;
     for (ColliderState* s : b.attached)
         if (s->objectInWorld) {
             world->removeCollisionObject(s->object.get());
@@ -309,6 +311,7 @@ static btVector3 inertiaOf(const Body& b, float mass) {
 }
 
 void WorldImpl::rebuild(Body& b) {
+    ++colliderEpoch;
     if (!b.rigid && b.solids.empty() && b.attached.empty()) {
         disposeBody(b);
         return;
@@ -401,6 +404,12 @@ void WorldImpl::rebuild(Body& b) {
         b.rb->activate(true);
     }
     b.inWorld = true;
+    bodyListsDirty = true;
+    b.fixedParent = b.owner->parent();
+    b.collidersOnOwner = true;
+    for (const auto* list : {&b.solids, &b.attached})
+        for (const ColliderState* s : *list)
+            if (&s->collider->object() != b.owner || s->homedParent != b.fixedParent) b.collidersOnOwner = false;
     placeAttached(b);
     b.prev = b.curr = b.pose;
     b.dirty = false;
@@ -423,9 +432,9 @@ void WorldImpl::placeAttached(Body& b) {
         }
         s->proxy = Proxy{s->trigger ? ProxyKind::Trigger : ProxyKind::Mesh, &b, s};
         s->object->setCollisionShape(s->shape.get());
-        int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK |
-                    (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
-        if (s->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        // Volumes take no surface: nothing pushes on them.
+        int flags = moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        flags |= s->trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         s->object->setCollisionFlags(flags);
         btTransform t = toBt(b.pose) * toBt(s->local);
         s->object->setWorldTransform(t);

@@ -33,9 +33,17 @@ bool proxiesMayMeet(const WorldImpl& w, const Proxy& a, const Proxy& b) {
 
 void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
     auto& disp = static_cast<Dispatcher&>(d);
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    Proxy* a = proxyOf(o0);
+    Proxy* b = proxyOf(o1);
+    // A volume needs to know only whether it overlaps: no manifold, no
+    // contact points, and a sleeping pair is answered as an awake one.
+    if (a && b && (a->kind == ProxyKind::Trigger || b->kind == ProxyKind::Trigger) && !pair.m_algorithm &&
+        (disp.world.allLayersCollide || proxiesMayMeet(disp.world, *a, *b)) &&
+        disp.world.overlapVolumes(*o0, *a, *o1, *b))
+        return;
     if (!disp.world.allLayersCollide) {
-        Proxy* a = proxyOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-        Proxy* b = proxyOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
         if (a && b && !proxiesMayMeet(disp.world, *a, *b)) {
             if (pair.m_algorithm) {
                 disp.scratch.resize(0);
@@ -118,6 +126,8 @@ void WorldImpl::purgePairs(ColliderState& s) { pairs.removeCollider(s.id); }
 void WorldImpl::collectEvents() {
     const uint64_t stamp = steps;
     hits.clear();
+    hits.insert(hits.end(), volumeHits.begin(), volumeHits.end());
+    volumeHits.clear();
     hitContacts.clear();
     const int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {

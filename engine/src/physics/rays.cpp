@@ -7,7 +7,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
-#include "physics/world_impl.h"
+#include "physics/ray_tests.h"
 
 namespace sk::phys {
 
@@ -96,34 +96,6 @@ bool rayCapsule(const btVector3& p, const btVector3& d, int axis, btScalar r, bt
     return true;
 }
 
-// The exact hit of the segment from -> to on a primitive placed at `at`.
-bool exactHit(const ColliderState& s, const btTransform& at, const btVector3& from, const btVector3& to, btScalar& t,
-              btVector3& normal) {
-    btTransform inv = at.inverse();
-    btVector3 p = inv * from;
-    btVector3 d = inv * to - p;
-    btVector3 n(0, 1, 0);
-    switch (s.kind) {
-        case ColliderShape::Box:
-            if (!rayBox(p, d, s.halfExtents, t, n)) return false;
-            break;
-        case ColliderShape::Sphere:
-            if (!raySphere(p, d, btVector3(0, 0, 0), s.radius, t)) return false;
-            n = (p + d * t).normalized();
-            break;
-        case ColliderShape::Capsule:
-            if (!rayCapsule(p, d, s.axis, s.radius, s.halfHeight, t, n)) return false;
-            break;
-        case ColliderShape::Mesh: return false;
-    }
-    normal = at.getBasis() * n;
-    return true;
-}
-
-bool inMask(const ColliderState& s, uint32_t mask) {
-    return s.collider && ((mask >> (s.collider->object().layer() & 31)) & 1u);
-}
-
 struct RayCallback final : public btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     uint32_t mask = kDefaultRaycastLayers;
@@ -167,6 +139,34 @@ struct RayCallback final : public btCollisionWorld::RayResultCallback {
 };
 
 }  // namespace
+
+// The exact hit of the segment from -> to on a primitive placed at `at`.
+bool exactHit(const ColliderState& s, const btTransform& at, const btVector3& from, const btVector3& to, btScalar& t,
+              btVector3& normal) {
+    btTransform inv = at.inverse();
+    btVector3 p = inv * from;
+    btVector3 d = inv * to - p;
+    btVector3 n(0, 1, 0);
+    switch (s.kind) {
+        case ColliderShape::Box:
+            if (!rayBox(p, d, s.halfExtents, t, n)) return false;
+            break;
+        case ColliderShape::Sphere:
+            if (!raySphere(p, d, btVector3(0, 0, 0), s.radius, t)) return false;
+            n = (p + d * t).normalized();
+            break;
+        case ColliderShape::Capsule:
+            if (!rayCapsule(p, d, s.axis, s.radius, s.halfHeight, t, n)) return false;
+            break;
+        case ColliderShape::Mesh: return false;
+    }
+    normal = at.getBasis() * n;
+    return true;
+}
+
+bool inMask(const ColliderState& s, uint32_t mask) {
+    return s.collider && ((mask >> (s.collider->object().layer() & 31)) & 1u);
+}
 
 bool WorldImpl::raycast(const Vec3& origin, const Vec3& dir, float maxDistance, uint32_t mask, const Body* ignore,
                         RaycastHit& hit, ColliderState** hitState, const SceneObject* ignoreTree) {

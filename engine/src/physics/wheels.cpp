@@ -85,7 +85,9 @@ void WorldImpl::homeWheel(WheelState& w) {
     w.grounded = false;
     if (!b || !b->rigid) return;
     w.body = b;
+    w.localKnown = false;
     b->wheels.push_back(&w);
+    b->sprungKnown = false;
     b->dirty = true;  // it must not sleep on its springs
 }
 
@@ -93,50 +95,97 @@ void WorldImpl::unhomeWheel(WheelState& w) {
     if (w.body) {
         auto& v = w.body->wheels;
         v.erase(std::remove(v.begin(), v.end(), &w), v.end());
+        w.body->sprungKnown = false;
     }
     w.body = nullptr;
     w.grounded = false;
     w.force = 0;
     w.hasCast = false;
+    w.localKnown = false;
+    w.frameKnown = false;
 }
 
 void WorldImpl::solveSprungMasses(Body& b) {
     const int n = static_cast<int>(std::min<size_t>(b.wheels.size(), kMaxWheels));
     if (n == 0 || !b.rigid) return;
+    const float mass = std::max(b.rigid->mass(), 0.0f);
+    if (b.sprungKnown && b.sprungFor == mass && b.sprungCom == b.com) return;
     double x[kMaxWheels], z[kMaxWheels], m[kMaxWheels];
-    Quat inv = glm::conjugate(b.pose.q);
     for (int i = 0; i < n; ++i) {
-        Vec3 local = inv * (b.wheels[static_cast<size_t>(i)]->origin - b.pose.p);
+        const Vec3& local = b.wheels[static_cast<size_t>(i)]->localCentre;
         x[i] = local.x;
         z[i] = local.z;
     }
-    solveSprung(x, z, n, std::max(b.rigid->mass(), 0.0f), b.com.x, b.com.z, m);
+    solveSprung(x, z, n, mass, b.com.x, b.com.z, m);
     for (int i = 0; i < n; ++i) {
         float v = static_cast<float>(m[i]);
         b.wheels[static_cast<size_t>(i)]->derivedSprung = std::isfinite(v) ? v : 0.0f;
     }
+    b.sprungKnown = true;
+    b.sprungFor = mass;
+    b.sprungCom = b.com;
 }
 
+// The wheel's ray from its frame: for a wheel on a body, the body's pose and
+// the wheel's placement on it (taken again only when a transform between them
+// changed), so that no transform chain is walked per step.
 static void placeWheelRay(WheelState& w) {
     const WheelCollider& wc = *w.wheel;
     const Transform& t = wc.object().transform();
-    Quat q = t.rotation();
-    w.up = q * Vec3(0, 1, 0);
-    w.origin = t.transformPoint(wc.center());
+    if (Body* b = w.body) {
+        const uint32_t sig = chainSignature(wc.object(), b->owner);
+        if (!w.localKnown || sig != w.localSig || b->ownerScale != w.ownerScale || wc.center() != w.localCentreOf) {
+            const Transform& ot = b->owner->transform();
+            const Quat inv = glm::conjugate(ot.rotation());
+            const Quat q = t.rotation();
+            w.localRot = glm::normalize(inv * q);
+            w.localPos = inv * (t.position() - ot.position());
+            w.scale = t.lossyScale();
+            w.localCentre = w.localPos + w.localRot * (w.scale * wc.center());
+            w.localCentreOf = wc.center();
+            w.ownerScale = b->ownerScale;
+            w.localSig = sig;
+            w.localKnown = true;
+            b->sprungKnown = false;
+        }
+        w.frameRot = glm::normalize(b->pose.q * w.localRot);
+        w.framePos = b->pose.p + b->pose.q * w.localPos;
+        w.frameSig = b->sig;
+        w.frameKnown = true;
+        w.up = w.frameRot * Vec3(0, 1, 0);
+        w.origin = b->pose.p + b->pose.q * w.localCentre;
+    } else {
+        w.frameRot = t.rotation();
+        w.framePos = t.position();
+        w.scale = t.lossyScale();
+        w.frameKnown = false;
+        w.up = w.frameRot * Vec3(0, 1, 0);
+        w.origin = t.transformPoint(wc.center());
+    }
     w.rayDir = -w.up;
     w.rayLength = std::max(wc.suspensionDistance(), 0.0f) + std::max(wc.radius(), 0.0f);
 }
 
 void WorldImpl::castWheel(WheelState& w) {
-    const WheelCollider& wc = *w.wheel;
     w.hasCast = true;
     RaycastHit h;
     ColliderState* hs = nullptr;
-    if (w.rayLength <= 0 || !raycast(w.origin, w.rayDir, w.rayLength, kDefaultRaycastLayers, w.body, h, &hs)) {
+    const bool found =
+        w.rayLength > 0 && raycast(w.origin, w.rayDir, w.rayLength, kDefaultRaycastLayers, w.body, h, &hs);
+    wheelContact(w, found ? &h : nullptr, hs);
+}
+
+void WorldImpl::wheelContact(WheelState& w, const RaycastHit* hp, ColliderState* hs) {
+    const WheelCollider& wc = *w.wheel;
+    w.hasCast = true;
+    w.groundMoves = false;
+    if (!hp) {
         w.grounded = false;
         w.force = 0;
         return;
     }
+    w.groundMoves = !hs || !hs->body || hs->body->motion != Body::Motion::Static;
+    const RaycastHit& h = *hp;
     const float d = std::max(wc.suspensionDistance(), 0.0f);
     const float compression = std::max(w.rayLength - h.distance, 0.0f);
     Vec3 vBody(0), vGround(0);
@@ -155,7 +204,7 @@ void WorldImpl::castWheel(WheelState& w) {
                   sp.damper * compressionSpeed;
     if (!std::isfinite(force) || force < 0) force = 0;
 
-    Quat steered = angleAxis(wc.steerAngle(), w.up) * wc.object().transform().rotation();
+    Quat steered = angleAxis(wc.steerAngle(), w.up) * w.frameRot;
     Vec3 heading = steered * Vec3(0, 0, 1);
     Vec3 n = h.normal;
     Vec3 side = glm::cross(n, heading);
@@ -173,13 +222,58 @@ void WorldImpl::castWheel(WheelState& w) {
     w.force = force;
 }
 
+namespace {
+
+void castKeyOf(const WheelState& w, float* key) {
+    const WheelCollider& wc = *w.wheel;
+    const JointSpring& sp = wc.suspensionSpring();
+    const Vec3 c = wc.center();
+    const float k[9] = {c.x, c.y, c.z, wc.radius(), wc.suspensionDistance(), sp.spring, sp.damper, sp.targetPosition,
+                        wc.steerAngle()};
+    std::copy(k, k + 9, key);
+}
+
+// A kinematic body that has not moved since its wheels were cast, on ground
+// that does not move, with the same wheel settings: the contacts stand (a
+// frozen bus costs no rays).
+bool parked(const Body& b) {
+    if (b.motion != Body::Motion::Kinematic || !b.wheelsCast || b.sig != b.wheelSig || b.jumped) return false;
+    if (b.wheelEpoch != b.world->colliderEpoch) return false;  // colliders came, went or changed
+    if (b.sig != chainSignature(*b.owner)) return false;
+    for (const WheelState* w : b.wheels) {
+        if (!w->hasCast || w->groundMoves || !w->localKnown) return false;
+        if (chainSignature(w->wheel->object(), b.owner) != w->localSig) return false;
+        if (!w->wheel->hasSprungMassSet() &&
+            (!b.sprungKnown || b.sprungFor != std::max(b.rigid->mass(), 0.0f) || b.sprungCom != b.com))
+            return false;
+        float key[9];
+        castKeyOf(*w, key);
+        if (!std::equal(key, key + 9, w->castKey)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void WorldImpl::castWheels() {
+    refreshBodyLists();
+    for (Body* bp : movingBodies) {
+        Body& b = *bp;
+        if (b.disposed || b.wheels.empty() || parked(b)) continue;
+        for (WheelState* w : b.wheels) placeWheelRay(*w);
+        solveSprungMasses(b);
+        castWheelBatch(b);
+        b.wheelsCast = b.motion == Body::Motion::Kinematic;
+        if (!b.wheelsCast) continue;
+        for (WheelState* w : b.wheels) castKeyOf(*w, w->castKey);
+        b.wheelSig = b.sig;
+        b.wheelEpoch = colliderEpoch;
+    }
     for (auto& wp : wheels)
-        if (wp->wheel && !wp->pending) placeWheelRay(*wp);
-    for (auto& bp : bodies)
-        if (!bp->disposed && !bp->wheels.empty()) solveSprungMasses(*bp);
-    for (auto& wp : wheels)
-        if (wp->wheel && !wp->pending) castWheel(*wp);
+        if (wp->wheel && !wp->pending && !wp->body) {
+            placeWheelRay(*wp);
+            castWheel(*wp);
+        }
 }
 
 void WorldImpl::applyWheelForces() {
@@ -218,7 +312,7 @@ void WorldImpl::applyWheelForces() {
             g.activate();
         }
     }
-    for (auto& bp : bodies) bp->jumped = false;
+    for (Body* b : movingBodies) b->jumped = false;
 }
 
 }  // namespace sk::phys
@@ -295,6 +389,18 @@ bool WheelCollider::isGrounded() const { return state_.p && state_.p->grounded; 
 Vec3 WheelCollider::lastRayOrigin() const { return state_.p ? state_.p->origin : Vec3(0); }
 Vec3 WheelCollider::lastRayDirection() const { return state_.p ? state_.p->rayDir : Vec3(0, -1, 0); }
 float WheelCollider::lastRayLength() const { return state_.p ? state_.p->rayLength : 0.0f; }
+
+bool WheelCollider::placedFrame(Vec3& position, Quat& rotation, Vec3& scale) const {
+    const phys::WheelState* w = state_.p;
+    if (!w || !w->frameKnown || !w->body || w->body->disposed) return false;
+    const phys::Body& b = *w->body;
+    if (phys::chainSignature(*b.owner) != w->frameSig || phys::chainSignature(object(), b.owner) != w->localSig)
+        return false;
+    position = w->framePos;
+    rotation = w->frameRot;
+    scale = w->scale;
+    return true;
+}
 
 RigidBody* WheelCollider::attachedRigidbody() const {
     if (state_.p && state_.p->body) return state_.p->body->rigid;

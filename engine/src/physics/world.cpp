@@ -11,11 +11,6 @@ namespace sk::phys {
 
 Pose worldPose(const SceneObject& o) { return Pose{o.transform().position(), o.transform().rotation()}; }
 
-uint32_t chainSignature(const SceneObject& o, const SceneObject* stop) {
-    uint32_t s = 0;
-    for (const SceneObject* x = &o; x && x != stop; x = x->parent()) s += x->transform().version() * 2654435761u + 1;
-    return s;
-}
 
 bool samePose(const Pose& a, const Pose& b) {
     Vec3 d = a.p - b.p;
@@ -72,8 +67,11 @@ WorldImpl::WorldImpl(Engine& e) : engine(e) {
     byId.reserve(256);
     freeIds.reserve(256);
     bodies.reserve(256);
+    fixedBodies.reserve(256);
+    movingBodies.reserve(256);
     wheels.reserve(32);
     hits.reserve(kReserveEvents);
+    volumeHits.reserve(kReserveEvents);
     hitContacts.reserve(kReserveContacts);
     events.reserve(kReserveEvents);
     contacts.reserve(kReserveContacts);
@@ -112,6 +110,7 @@ void WorldImpl::addCollider(Collider& c) {
     c.state_.p = s.get();
     colliders.push_back(std::move(s));
     pendingWork = true;
+    ++colliderEpoch;
 }
 
 void WorldImpl::removeCollider(Collider& c) {
@@ -125,6 +124,7 @@ void WorldImpl::removeCollider(Collider& c) {
     freeIds.push_back(s->id);
     pendingWork = true;
     disposePending = true;
+    ++colliderEpoch;
 }
 
 void WorldImpl::colliderChanged(Collider& c) {
@@ -139,6 +139,7 @@ void WorldImpl::colliderChanged(Collider& c) {
     s->pending = true;
     s->shapeDirty = true;
     pendingWork = true;
+    ++colliderEpoch;
 }
 
 void WorldImpl::flush(bool dispose) {
@@ -170,31 +171,57 @@ void WorldImpl::flush(bool dispose) {
     bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
                                 [](const std::unique_ptr<Body>& b) { return b->disposed; }),
                  bodies.end());
+    bodyListsDirty = true;
+}
+
+void WorldImpl::refreshBodyLists() {
+    if (!bodyListsDirty) return;
+    bodyListsDirty = false;
+    fixedBodies.clear();
+    movingBodies.clear();
+    for (auto& bp : bodies) {
+        Body& b = *bp;
+        if (b.disposed || !b.inWorld) continue;
+        (b.motion == Body::Motion::Static ? fixedBodies : movingBodies).push_back(&b);
+    }
+}
+
+// A fixed body the game has not touched: nothing to sync.
+static bool untouched(const Body& b) {
+    return b.collidersOnOwner && !b.movePos && !b.moveRot && b.owner->parent() == b.fixedParent &&
+           chainSignature(*b.owner) == b.sig;
 }
 
 void WorldImpl::step(float dt) {
     if (dt <= 0) return;
     flush(true);
     ++steps;
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        Body& b = *bodies[i];
+    // By index: a sync may turn a fixed body into a follower (the lists are
+    // rebuilt after, not during, the walk).
+    refreshBodyLists();
+    for (size_t i = 0; i < fixedBodies.size(); ++i) {
+        Body& b = *fixedBodies[i];
+        if (!b.disposed && b.inWorld && !untouched(b)) syncBeforeStep(b, dt);
+    }
+    for (size_t i = 0; i < movingBodies.size(); ++i) {
+        Body& b = *movingBodies[i];
         if (!b.disposed && b.inWorld) syncBeforeStep(b, dt);
     }
     // Colliders that moved on their own inside a body, or changed parents.
     if (pendingWork) flush(false);
+    refreshBodyLists();
     if (extras)
         applyWheelForces();
     else
-        for (auto& b : bodies) b->jumped = false;
+        for (Body* b : movingBodies) b->jumped = false;
+    volumeHits.clear();
     world->stepSimulation(dt, 0, dt);
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        Body& b = *bodies[i];
-        if (!b.disposed && b.inWorld) writeBack(b);
-    }
+    for (Body* b : movingBodies)
+        if (!b->disposed && b->inWorld) writeBack(*b);
     // A body under a parent that was itself written back above needs its pose
     // set again relative to the parent's new pose.
-    for (size_t i = 0; i < bodies.size(); ++i) {
-        Body& b = *bodies[i];
+    for (Body* bp : movingBodies) {
+        Body& b = *bp;
         if (b.disposed || !b.inWorld || !b.rigid || !b.owner->parent()) continue;
         if (chainSignature(*b.owner) != b.sig) {
             if (b.dynamic()) {
@@ -213,7 +240,8 @@ void WorldImpl::step(float dt) {
 
 void WorldImpl::beginInterpolation(float alpha) {
     alpha = std::clamp(alpha, 0.0f, 1.0f);
-    for (auto& bp : bodies) {
+    refreshBodyLists();
+    for (Body* bp : movingBodies) {
         Body& b = *bp;
         b.shown = false;
         if (b.disposed || !b.inWorld || !b.rigid || b.rigid->interpolation() != Interpolation::Interpolate) continue;
@@ -228,7 +256,8 @@ void WorldImpl::beginInterpolation(float alpha) {
 }
 
 void WorldImpl::endInterpolation() {
-    for (auto& bp : bodies) {
+    refreshBodyLists();
+    for (Body* bp : movingBodies) {
         Body& b = *bp;
         if (!b.shown) continue;
         b.shown = false;

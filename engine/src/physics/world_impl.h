@@ -41,7 +41,11 @@ inline btTransform shifted(const Pose& p, const Vec3& local) {
 Pose worldPose(const SceneObject& o);
 // Sum of the transform versions from o up to (not including) stop: changes
 // whenever o or one of those ancestors is written.
-uint32_t chainSignature(const SceneObject& o, const SceneObject* stop = nullptr);
+inline uint32_t chainSignature(const SceneObject& o, const SceneObject* stop = nullptr) {
+    uint32_t s = 0;
+    for (const SceneObject* x = &o; x && x != stop; x = x->parent()) s += x->transform().version() * 2654435761u + 1;
+    return s;
+}
 bool samePose(const Pose& a, const Pose& b);
 
 // ---- broadphase groups -------------------------------------------------------
@@ -118,6 +122,26 @@ struct WheelState {
     Vec3 rayDir{0, -1, 0};
     float rayLength = 0;
     float derivedSprung = 0;
+    // The wheel object's placement in its body owner's frame (world units),
+    // taken when the transforms between them last changed.
+    bool localKnown = false;
+    uint32_t localSig = 0;
+    Vec3 localPos{0};
+    Quat localRot{1, 0, 0, 0};
+    Vec3 scale{1};  // the wheel object's lossy scale
+    Vec3 ownerScale{1};
+    Vec3 localCentre{0};  // the ray's origin in the owner's frame
+    Vec3 localCentreOf{0};  // ... for this wheel centre
+    // The wheel object's world pose at the last placement, from the body's
+    // pose, and the owner's chain signature it belongs to.
+    bool frameKnown = false;
+    uint32_t frameSig = 0;
+    Vec3 framePos{0};
+    Quat frameRot{1, 0, 0, 0};
+    // What the last cast was made with, so that a parked (kinematic, unmoved)
+    // body's wheels need not cast again.
+    float castKey[9] = {};
+    bool groundMoves = false;
 };
 
 struct Body {
@@ -155,6 +179,18 @@ struct Body {
     uint32_t sigShown = 0;
     // Velocities before the step, for collision relative velocity.
     btVector3 v0{0, 0, 0}, w0{0, 0, 0}, c0{0, 0, 0};
+    // The wheels' sprung masses hold while their places, the mass and the
+    // centre of mass stay as they were solved for.
+    // Fixed: every collider sits on the owner, homed under `fixedParent`, so
+    // that the owner's signature and parent alone tell whether it moved.
+    bool collidersOnOwner = false;
+    SceneObject* fixedParent = nullptr;
+    bool wheelsCast = false;  // the wheels were cast at the pose of signature wheelSig
+    uint32_t wheelSig = 0;
+    uint64_t wheelEpoch = 0;
+    bool sprungKnown = false;
+    float sprungFor = 0;
+    Vec3 sprungCom{0};
 
     bool dynamic() const { return motion == Motion::Dynamic; }
     // The game wrote the owner's transform (or a parent's) since the world last did.
@@ -184,6 +220,7 @@ public:
     bool extras = true;
     uint64_t steps = 0;
     bool pendingWork = false;
+    uint64_t colliderEpoch = 0;  // bumped whenever a collider joins, leaves or changes
     bool disposePending = false;  // records cut loose, shapes replaced: free at the next step
 
     std::vector<std::unique_ptr<ColliderState>> colliders;
@@ -192,6 +229,12 @@ public:
     std::vector<std::unique_ptr<Body>> bodies;
     std::unordered_map<const SceneObject*, Body*> implicitBodies;
     std::vector<std::unique_ptr<WheelState>> wheels;
+    // The bodies in the world by motion, for the pose sync: the fixed ones are
+    // only watched for a move by the game; the others are synced and written
+    // back. Rebuilt when a body enters or leaves the world or changes kind.
+    std::vector<Body*> fixedBodies, movingBodies;
+    bool bodyListsDirty = true;
+    void refreshBodyLists();
 
     // ---- events (events.cpp) -----------------------------------------------
     enum class EventKind : uint8_t { Enter, Stay, Leave, Begin, CollisionStay };
@@ -210,6 +253,7 @@ public:
     };
     PairTable pairs;
     std::vector<Hit> hits;
+    std::vector<Hit> volumeHits;  // overlaps found in this step's near callback
     std::vector<ContactPoint> hitContacts;
     std::vector<Event> events;
     std::vector<ContactPoint> contacts;
@@ -259,6 +303,9 @@ public:
     }
     bool collidersMeet(const ColliderState& a, const ColliderState& b) const;
     void collectEvents();
+    // A pair with a volume, tested for overlap without Bullet's manifolds
+    // (trigger_overlap.cpp); false if its shapes are not ones tested there.
+    bool overlapVolumes(const btCollisionObject& o0, const Proxy& p0, const btCollisionObject& o1, const Proxy& p1);
     void deliverEvents();
     void purgePairs(ColliderState& s);
 
@@ -273,6 +320,11 @@ public:
     void applyWheelForces();
     void castWheels();
     void castWheel(WheelState& w);
+    // All wheels of one body, placed: one broadphase query and one walk of
+    // each mesh's tree for all their rays (wheel_rays.cpp).
+    void castWheelBatch(Body& b);
+    // The wheel's contact and force from its ray's hit (null: no ground).
+    void wheelContact(WheelState& w, const RaycastHit* h, ColliderState* hs);
     void solveSprungMasses(Body& b);
 };
 

@@ -129,6 +129,34 @@ TEST_F(PhysicsTest, ContactDirectionsFollowTheSteerAngle) {
     }
 }
 
+// A parked kinematic body's wheels keep their contacts without casting again,
+// but see what is put under them and where the body is moved to.
+TEST_F(PhysicsTest, AParkedBodysWheelsSeeNewGroundAndNewPlaces) {
+    floor();
+    SceneObject& car = engine().createObject("car");
+    car.transform().setPosition({0, 0.6f, 0});
+    car.add<RigidBody>().setKinematic(true);
+    SceneObject& w = engine().createObject("wheel", &car);
+    auto& wc = w.add<WheelCollider>();
+    wc.setRadius(0.4f);
+    auto groundUnder = [&] {
+        WheelHit hit;
+        return wc.getGroundHit(hit) ? hit.collider->object().name() + " " + std::to_string(hit.point.y).substr(0, 4)
+                                    : std::string("air");
+    };
+    steps(3);
+    EXPECT_EQ(groundUnder(), "floor 0.00");
+    box("block", {0, 0.1f, 0}, {1, 0.2f, 1}, 1, false);
+    steps(1);
+    EXPECT_EQ(groundUnder(), "block 0.20");
+    car.transform().setPosition({3, 0.6f, 0});
+    steps(1);
+    EXPECT_EQ(groundUnder(), "floor 0.00");
+    car.transform().setPosition({3, 5, 0});
+    steps(1);
+    EXPECT_EQ(groundUnder(), "air");
+}
+
 TEST_F(PhysicsTest, WheelInTheAirReportsNoContactAndPushesNothing) {
     SceneObject& car = box("car", {0, 20, 0}, Vec3(1), 100);
     SceneObject& w = engine().createObject("wheel", &car);

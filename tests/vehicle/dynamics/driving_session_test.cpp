@@ -156,7 +156,9 @@ TEST(DrivingSession, AFrozenBusKeepsWritingBusSpeedAndItsForcesDoNothing) {
     w.bus.body->setKinematic(true);
     w.engine().store().setFloat("BusSpeed", 99.0f);
     const sk::Vec3 p = w.bus.root->transform().position();
+    const uint64_t rays = vc.raycastCount();
     w.seconds(2);
+    EXPECT_EQ(vc.raycastCount(), rays);  // its wheels stand still
     EXPECT_EQ(busSpeedStored(w), 0.0f);
     EXPECT_EQ(vc.speed(), 0.0f);
     EXPECT_LT(glm::length(w.bus.root->transform().position() - p), 1e-4f);

@@ -131,6 +131,10 @@ public:
     Vec3 lastRayOrigin() const;
     Vec3 lastRayDirection() const;
     float lastRayLength() const;
+    // The wheel object's world pose and lossy scale where the wheel last
+    // placed its ray from its body's simulated pose; false when there is none
+    // or the body or the wheel has been moved (or shown elsewhere) since.
+    bool placedFrame(Vec3& position, Quat& rotation, Vec3& scale) const;
     // The body the wheel pushes, or null.
     RigidBody* attachedRigidbody() const;
 

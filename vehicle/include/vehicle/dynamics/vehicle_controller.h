@@ -296,6 +296,21 @@ private:
     sk::Vec3 m_stepScale{1};
     sk::RigidBody* m_stepBody = nullptr;
     sk::PhysicsWorld* m_world = nullptr;
+    // The wheels' handles, resolved once per step (index as m_wheelData).
+    struct StepWheel {
+        sk::WheelCollider* collider = nullptr;
+        sk::SceneObject* object = nullptr;
+    };
+    std::vector<StepWheel> m_stepWheels;
+    const GroundMaterialManager* m_stepManager = nullptr;
+    const StepWheel* stepWheel(const WheelData& wd) const;
+    // In the physics step the forces on the bus are summed and applied once:
+    // their sum at the bus's position and the torque about it.
+    bool m_sumForces = false;
+    sk::Vec3 m_sumForce{0};
+    sk::Vec3 m_sumTorque{0};
+    void addBusForce(const sk::Vec3& force, const sk::Vec3& point);
+    void applySummedForces();
 };
 
 template <>
