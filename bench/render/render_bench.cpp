@@ -16,6 +16,7 @@
 // (median of the game's own frame: scripts and physics, not drawing),
 // allocs_per_frame (allocations made inside the draw call).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +41,15 @@ namespace {
 
 int g_frames = 600;
 std::string g_screenshot;  // --screenshot=FILE: the last measured frame, to see what was timed
+
+// CPU time of the whole process (every thread: ours and the rasteriser's),
+// which a busy machine inflates far less than wall-clock time.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3);
+}
 
 float median(std::vector<float> v) {
     if (v.empty()) return 0;
@@ -71,7 +81,9 @@ void BM_RenderProvingGround(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    sk::Renderer renderer(engine, window, sk::RendererSettings{config.contentDir});
+    sk::RendererSettings settings{config.contentDir};
+    settings.shadows = shadows;
+    sk::Renderer renderer(engine, window, settings);
     if (!renderer.init(error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -111,6 +123,7 @@ void BM_RenderProvingGround(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
 
     uint64_t allocs = 0;
+    const double processCpu0 = processCpuMs();
     for (auto _ : state) {
         float f = 0, c = 0;
         frame(&f, &c, &allocs);
@@ -120,6 +133,27 @@ void BM_RenderProvingGround(benchmark::State& state) {
         wall.push_back(renderer.stats().wallMs);
         state.SetIterationTime(f / 1000.0);
     }
+    const double processCpu = (processCpuMs() - processCpu0) / static_cast<double>(std::max<size_t>(frames.size(), 1));
+    // Then a second, shorter run that waits for the GPU after every pass, for
+    // what each pass costs (its total is a little above the frame above).
+    renderer.settings().timePasses = true;
+    std::vector<float> pShadow, pScene, pSky, pUpscale, pUi;
+    for (int i = 0; i < std::min(g_frames, 120); ++i) {
+        frame(nullptr, nullptr, nullptr);
+        const sk::RenderStats::Passes& p = renderer.stats().passMs;
+        pShadow.push_back(p.shadows);
+        pScene.push_back(p.scene);
+        pSky.push_back(p.sky);
+        pUpscale.push_back(p.upscale);
+        pUi.push_back(p.ui);
+    }
+    renderer.settings().timePasses = false;
+    state.counters["process_cpu_ms"] = processCpu;
+    state.counters["shadows_ms"] = median(pShadow);
+    state.counters["scene_ms"] = median(pScene);
+    state.counters["sky_ms"] = median(pSky);
+    state.counters["upscale_ms"] = median(pUpscale);
+    state.counters["ui_ms"] = median(pUi);
     const float med = median(frames);
     state.counters["fps"] = med > 0 ? 1000.0 / med : 0;
     state.counters["frame_ms_median"] = med;

@@ -68,18 +68,22 @@ private:
     void setFrameUniforms(const FrameView& view, GLuint shadowMap);
 
     struct Locations {
-        GLint model, viewProj, normalMat, shadowMat, color, emission, lit, hasTex, sunDir, sunColor, skyAmbient,
-            groundAmbient, shadowOn, shadowTexel, shadowMap, tex, camPos, fogColor, fogDensity, pointCount, pointPos,
-            pointColor;
+        GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
+            shadowTexel, shadowMap, tex, camPos, fogColor, fog, pointCount, pointPos, pointColor;
     };
     struct Variant {
         GlProgram program;
         Locations loc{};
         bool build(GraphicsApi api, const char* name, const char* defines, std::string& error);
     };
-    // Per-pixel lighting (shadows, point lights) and per-vertex lighting.
-    Variant full_, vertexLit_;
-    Variant* current_ = &full_;
+    // The lighting of a frame: per vertex, per pixel (point lights), per
+    // pixel with the shadow map.
+    enum Mode { kVertexLit, kPixelLit, kShadowed, kModes };
+    // [mode][textured]
+    Variant variants_[kModes][2];
+    Mode mode_ = kVertexLit;
+    const Variant* bound_ = nullptr;
+    Vec2 fog_{0};
     Material fallback_{"Default"};
 };
 
