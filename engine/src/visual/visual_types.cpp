@@ -11,6 +11,7 @@ void registerVisualTypes() {
     registerType<Sky>();
     registerType<Camera>();
     registerType<LensFlare>();
+    registerType<BlobShadow>();
     registerType<TextMesh>();
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "blob_pass.h"
 #include "canvas_pass.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/ui_layer.h"
@@ -43,6 +44,7 @@ struct Renderer::Impl {
     SkyPass sky;
     ShadowPass shadow;
     FlarePass flares;
+    BlobPass blobs;
     CanvasPass canvas;
     SceneTarget target;
     SceneLists lists;
@@ -72,7 +74,9 @@ bool Renderer::init(std::string& error) {
             return false;
         uiPrograms[i] = &m.uiPrograms[i];
     }
-    if (!m.scene.init(api, error) || !m.sky.init(api, error) || !m.flares.init(api, error)) return false;
+    if (!m.scene.init(api, error) || !m.sky.init(api, error) || !m.flares.init(api, error) ||
+        !m.blobs.init(api, error))
+        return false;
     std::string shadowError;
     m.shadowsReady = settings_.shadowMapSize > 0 && m.shadow.init(api, settings_.shadowMapSize, shadowError);
     if (!m.shadowsReady && settings_.shadowMapSize > 0)
@@ -86,6 +90,7 @@ bool Renderer::init(std::string& error) {
     m.lists.texts.reserve(64);
     m.lists.flares.reserve(64);
     m.lists.lights.reserve(16);
+    m.lists.blobs.reserve(256);
     m.overlays.reserve(8);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "the renderer's set-up left GL error " + std::to_string(e);
@@ -242,7 +247,10 @@ void Renderer::draw() {
     passDone(st.passMs.shadows);
 
     const bool drawSky = v.hasCamera && v.clear == CameraClear::Sky;
-    if (drawSky && m.sky.prepare(v, sky, m.textures)) passDone(st.passMs.sky);
+    if (drawSky && m.sky.prepare(v, sky, m.textures)) {
+        st.skyBaked = true;
+        passDone(st.passMs.sky);
+    }
     if (!m.target.bind(v.width, v.height, w, h)) SceneTarget::sceneSize(w, h, 1.0f, v.width, v.height);
     glViewport(0, 0, v.width, v.height);
     glDepthMask(GL_TRUE);
@@ -263,6 +271,8 @@ void Renderer::draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     st.drawCalls += m.scene.drawOpaque(v, m.lists, m.textures, m.shadow.texture());
     passDone(st.passMs.scene);
+    st.drawCalls += m.blobs.draw(v, m.lists.blobs);
+    passDone(st.passMs.blobs);
     // The sky goes behind what is drawn already, so only the pixels the
     // meshes left open pay for it.
     if (drawSky) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/visual/blob_shadow.h"
 #include "engine/visual/lens_flare.h"
 #include "engine/visual/light.h"
 #include "shaders.h"
@@ -99,6 +100,9 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
             if (tm->isDrawn() && layerDrawn && !tm->text().empty()) out.texts.push_back(tm);
         } else if (t.isA(typeOf<LensFlare>())) {
             out.flares.push_back(static_cast<LensFlare*>(c));
+        } else if (t.isA(typeOf<BlobShadow>())) {
+            auto* b = static_cast<BlobShadow*>(c);
+            if (b->isActiveAndEnabled() && layerDrawn) out.blobs.push_back(b);
         } else if (t.isA(typeOf<Light>())) {
             auto* l = static_cast<Light*>(c);
             if (l->isLit()) out.lights.push_back(l);

@@ -16,6 +16,7 @@
 #include "ui_batch.h"
 
 namespace sk {
+class BlobShadow;
 class LensFlare;
 class Light;
 class Sky;
@@ -40,7 +41,9 @@ struct SceneLists {
     std::vector<TextMesh*> texts;
     std::vector<LensFlare*> flares;  // on active objects, enabled or not (they fade)
     std::vector<Light*> lights;
+    std::vector<BlobShadow*> blobs;
     void clear() {
+        blobs.clear();
         opaque.clear();
         transparent.clear();
         casters.clear();

@@ -257,6 +257,32 @@ void main() {
 }
 )";
 
+// Blob shadows: black, as dark as the blob's strength at its centre and
+// fading smoothly to nothing at the quad's inscribed ellipse.
+const char* const kBlobVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aLocal;
+layout(location = 2) in float aStrength;
+uniform mat4 uViewProj;
+out vec2 vLocal;
+out float vStrength;
+void main() {
+    vLocal = aLocal;
+    vStrength = aStrength;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* const kBlobFragment = R"(
+in vec2 vLocal;
+in float vStrength;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    float k = max(1.0 - dot(vLocal, vLocal), 0.0);
+    fragColor = vec4(0.0, 0.0, 0.0, vStrength * k * k);
+}
+)";
+
 // The canvas, text (signed distance field), flares and 3D text share one
 // vertex layout; each look (plain colour, image, text, glow) is a program of
 // its own, since a software rasteriser works out every branch of a shader

@@ -12,6 +12,8 @@ extern const char* const kSkyBakeVertex;
 extern const char* const kSkyBakeFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kBlobVertex;
+extern const char* const kBlobFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
 extern const char* const kProbeVertex;

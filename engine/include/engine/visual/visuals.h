@@ -2,6 +2,7 @@
 // files fill them, and scripts read and write them headless.
 #pragma once
 
+#include "engine/visual/blob_shadow.h"
 #include "engine/visual/camera.h"
 #include "engine/visual/lens_flare.h"
 #include "engine/visual/light.h"

@@ -77,11 +77,13 @@ struct RenderStats {
     // the GPU having finished it.
     struct Passes {
         float shadows = 0;  // the sun's shadow map
-        float scene = 0;    // clear, opaque meshes, blob shadows, 3D text, transparent meshes, flares
+        float scene = 0;    // clear, opaque meshes, 3D text, transparent meshes, flares
+        float blobs = 0;    // blob shadows
         float sky = 0;      // the sky behind the meshes (and its bake, on the frames that bake)
         float upscale = 0;  // stretching a scaled scene to the window
         float ui = 0;       // the canvas and the overlays
     } passMs;
+    bool skyBaked = false;  // the sky's look changed and was baked again this frame
     // The 3D scene's own size in pixels (the window's, times the render scale).
     int sceneWidth = 0;
     int sceneHeight = 0;
