@@ -179,5 +179,64 @@ TEST_P(Look, AScaledSceneUnderACrispCanvas) {
     EXPECT_EQ(w.renderer().stats().glError, 0u);
 }
 
+TEST_P(Look, StaticPartsDrawMergedPerCellAndMaterialAndLookTheSame) {
+    // The same rows of boxes drawn one by one and then merged under a static part.
+    auto build = [](sk::Engine& e, bool merged) {
+        sk::SceneObject& cam = e.createObject("Main Camera");
+        cam.transform().setLocalPosition(Vec3(20, 6, -20));
+        cam.transform().setLocalEulerAngles(Vec3(15, 0, 0));
+        auto& c = cam.add<sk::Camera>();
+        c.clear = sk::CameraClear::SolidColor;
+        c.clearColor = Color{0.1f, 0.1f, 0.1f, 1};
+        sk::SceneObject& sunObj = e.createObject("Sun");
+        sunObj.transform().setLocalEulerAngles(Vec3(50, 30, 0));
+        sunObj.add<sk::Light>();
+        sk::SceneObject& town = e.createObject("Town");
+        if (merged) town.add<sk::StaticGeometry>();
+        auto brick = sk::Material::create("Brick"), slate = sk::Material::create("Slate");
+        brick->setColor(Color{0.78f, 0.39f, 0.29f, 1});
+        slate->setColor(Color{0.49f, 0.55f, 0.65f, 1});
+        // Ten boxes a row, rows in the cells z 0..50 and z 50..100, a mirrored one among them;
+        // and a row behind the camera, which no cell in view holds.
+        for (int row = 0; row < 3; ++row)
+            for (int i = 0; i < 10; ++i) {
+                sk::SceneObject& o = e.createObject("Block", &town);
+                o.transform().setLocalPosition(Vec3(2 + 4.0f * i, 1, row == 2 ? -80 : 10 + 50.0f * row));
+                o.transform().setLocalScale(Vec3(i == 3 ? -2.0f : 2.0f, 2 + 0.3f * i, 2));
+                o.transform().setLocalEulerAngles(Vec3(0, 10.0f * i, 0));
+                auto& r = o.add<sk::MeshRenderer>();
+                r.setSharedMaterial(i % 2 ? brick : slate);
+            }
+        return brick;
+    };
+    WindowWorld plain(kW, kH, GetParam());
+    ASSERT_TRUE(plain.ready()) << plain.error();
+    build(plain.engine(), false);
+    plain.frames(2);
+    const int plainDraws = plain.renderer().stats().drawCalls;
+    plain.readBack();
+    const std::vector<uint8_t> expected = plain.pixels();
+
+    WindowWorld w(kW, kH, GetParam());
+    ASSERT_TRUE(w.ready()) << w.error();
+    auto brick = build(w.engine(), true);
+    w.frames(2);
+    keepScreenshot(w, "static_" + apiName(GetParam()));
+    // 20 boxes seen one by one become 2 cells x 2 materials.
+    EXPECT_EQ(w.renderer().stats().drawCalls, plainDraws - 20 + 4);
+    w.readBack();
+    long differences = 0;
+    for (size_t i = 0; i < expected.size(); ++i) differences += std::abs(int(expected[i]) - int(w.pixels()[i])) > 3;
+    EXPECT_LT(differences, 50) << "merged, the boxes look as they did one by one";
+
+    brick->setColor(Color{0, 1, 0, 1});
+    w.frame();
+    w.readBack();
+    differences = 0;
+    for (size_t i = 0; i < expected.size(); ++i) differences += std::abs(int(expected[i]) - int(w.pixels()[i])) > 3;
+    EXPECT_GT(differences, 1000) << "a shared material's new colour shows on the merged draws";
+    EXPECT_EQ(w.renderer().stats().glError, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Apis, Look, ::testing::Values(GraphicsApi::Desktop, GraphicsApi::Gles),
                          [](const auto& info) { return apiName(info.param); });

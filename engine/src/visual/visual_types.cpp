@@ -12,6 +12,7 @@ void registerVisualTypes() {
     registerType<Camera>();
     registerType<LensFlare>();
     registerType<BlobShadow>();
+    registerType<StaticGeometry>();
     registerType<TextMesh>();
 }
 

@@ -91,6 +91,7 @@ bool Renderer::init(std::string& error) {
     m.lists.flares.reserve(64);
     m.lists.lights.reserve(16);
     m.lists.blobs.reserve(256);
+    m.lists.staticParts.reserve(16);
     m.overlays.reserve(8);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "the renderer's set-up left GL error " + std::to_string(e);

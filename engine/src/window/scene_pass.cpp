@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/visual/blob_shadow.h"
+#include "engine/scene_manager.h"
 #include "engine/visual/lens_flare.h"
 #include "engine/visual/light.h"
 #include "shaders.h"
@@ -51,8 +52,11 @@ bool ScenePass::init(GraphicsApi api, std::string& error) {
 
 void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out) {
     out.clear();
+    statics_.beginFrame(engine.scenes().loadCount());
     for (const auto& root : engine.roots())
-        if (root->activeInHierarchy() && !root->isDestroyed()) visit(*root, view, meshes, out);
+        if (root->activeInHierarchy() && !root->isDestroyed()) visit(*root, view, meshes, out, false);
+    statics_.update(out.staticParts, engine.scenes().loadCount(), meshes, &fallback_);
+    statics_.collect(view, out);
     if (view.hasCamera) {
         std::sort(out.transparent.begin(), out.transparent.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
@@ -62,8 +66,12 @@ void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes
     }
 }
 
-void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out) {
+void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic) {
     const bool layerDrawn = o.layer() >= 0 && o.layer() < 32 && (view.cullingMask >> o.layer() & 1u);
+    if (StaticGeometry* part = o.get<StaticGeometry>(); part && !inStatic && part->isActiveAndEnabled()) {
+        out.staticParts.push_back(part);
+        inStatic = true;
+    }
     for (const auto& cp : o.components()) {
         Component* c = cp.get();
         if (c->isDestroyed()) continue;
@@ -71,6 +79,7 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
         if (t.isA(typeOf<MeshRenderer>())) {
             auto* r = static_cast<MeshRenderer*>(c);
             if (!r->isDrawn() || !layerDrawn || !view.hasCamera) continue;
+            if (inStatic && statics_.merged(r)) continue;
             const GpuMesh* mesh = nullptr;
             if (const MeshData* d = r->meshData())
                 mesh = &meshes.inlineMesh(*d);
@@ -110,7 +119,7 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
     }
     for (size_t i = 0; i < o.childCount(); ++i) {
         SceneObject& ch = o.child(i);
-        if (ch.activeSelf() && !ch.isDestroyed()) visit(ch, view, meshes, out);
+        if (ch.activeSelf() && !ch.isDestroyed()) visit(ch, view, meshes, out, inStatic);
     }
 }
 

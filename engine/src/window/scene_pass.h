@@ -12,6 +12,7 @@
 #include "frame_view.h"
 #include "gl_program.h"
 #include "meshes.h"
+#include "static_batches.h"
 #include "textures.h"
 #include "ui_batch.h"
 
@@ -42,8 +43,10 @@ struct SceneLists {
     std::vector<LensFlare*> flares;  // on active objects, enabled or not (they fade)
     std::vector<Light*> lights;
     std::vector<BlobShadow*> blobs;
+    std::vector<StaticGeometry*> staticParts;
     void clear() {
         blobs.clear();
+        staticParts.clear();
         opaque.clear();
         transparent.clear();
         casters.clear();
@@ -66,7 +69,8 @@ public:
 
 
 private:
-    void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out);
+    // `inStatic`: under a static part, whose renderers the merged draws show.
+    void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic);
     int drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures);
     void setFrameUniforms(const FrameView& view, GLuint shadowMap);
 
@@ -88,6 +92,10 @@ private:
     const Variant* bound_ = nullptr;
     Vec2 fog_{0};
     Material fallback_{"Default"};
+    StaticBatches statics_;
+
+public:
+    const StaticBatches& statics() const { return statics_; }
 };
 
 }  // namespace sk::gfx

@@ -11,6 +11,7 @@
 #include "engine/visual/mesh_data.h"
 #include "engine/visual/mesh_renderer.h"
 #include "engine/visual/sky.h"
+#include "engine/visual/static_geometry.h"
 #include "engine/visual/text_mesh.h"
 
 namespace sk {
