@@ -53,9 +53,8 @@ int BlobPass::draw(const FrameView& view, const std::vector<BlobShadow*>& blobs)
         const float len = glm::length(forward);
         forward = len > 1e-5f ? forward / len : Vec3(0, 0, 1);
         const Vec3 right(forward.z, 0, -forward.x);
-        const Vec3 scale(glm::length(Vec3(m[0])), 1, glm::length(Vec3(m[2])));
-        const float halfX = 0.5f * kMargin * std::fabs(b->size.x) * scale.x;
-        const float halfZ = 0.5f * kMargin * std::fabs(b->size.y) * scale.z;
+        const float halfX = 0.5f * kMargin * std::fabs(b->size.x);
+        const float halfZ = 0.5f * kMargin * std::fabs(b->size.y);
         if (halfX <= 0 || halfZ <= 0 || b->strength <= 0) continue;
         if (!view.sphereVisible(centre, std::sqrt(halfX * halfX + halfZ * halfZ))) continue;
         const Vec3 ax = right * halfX, az = forward * halfZ;

@@ -284,6 +284,7 @@ void Renderer::draw() {
     st.drawCalls += m.scene.drawBlended(v, m.lists, m.textures, m.batch);
     st.textGlyphs += m.batch.glyphs();
     st.meshes = static_cast<int>(m.lists.opaque.size() + m.lists.transparent.size());
+    st.triangles = m.scene.triangles();
     st.drawCalls += m.flares.draw(v, m.lists, engine.time().unscaledDeltaTime, m.batch, m.textures);
     passDone(st.passMs.scene);
     if (m.target.active()) ++st.drawCalls;

@@ -24,6 +24,14 @@ bool isUnlit(const Material& m) {
 
 }  // namespace
 
+void drawTriangles(const DrawItem& it) {
+    const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(it.firstIndex) * sizeof(uint32_t));
+    if (it.indexCount < 0)
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, offset);
+    else
+        glDrawRangeElements(GL_TRIANGLES, it.firstVertex, it.lastVertex, it.indexCount, GL_UNSIGNED_INT, offset);
+}
+
 bool ScenePass::Variant::build(GraphicsApi api, const char* name, const char* defines, std::string& error) {
     if (!program.build(api, name, shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) return false;
     const GlProgram& p = program;
@@ -52,6 +60,7 @@ bool ScenePass::init(GraphicsApi api, std::string& error) {
 
 void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out) {
     out.clear();
+    triangles_ = 0;
     statics_.beginFrame(engine.scenes().loadCount());
     for (const auto& root : engine.roots())
         if (root->activeInHierarchy() && !root->isDestroyed()) visit(*root, view, meshes, out, false);
@@ -156,7 +165,8 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
             glFrontFace(mirrored ? GL_CCW : GL_CW);
         }
         glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        drawTriangles(it);
+        triangles_ += it.count() / 3;
         ++calls;
     }
     if (mirrored) glFrontFace(GL_CW);

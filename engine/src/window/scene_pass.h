@@ -32,7 +32,18 @@ struct DrawItem {
     float distance = 0;  // from the camera, for sorting
     bool castShadows = true;
     bool mirrored = false;
+    // Part of the mesh's indices (a run of a merged static cell), which use
+    // the vertices firstVertex..lastVertex; count < 0: all of them.
+    GLsizei firstIndex = 0;
+    GLsizei indexCount = -1;
+    GLuint firstVertex = 0, lastVertex = 0;
+    GLsizei count() const { return indexCount < 0 ? mesh->indexCount : indexCount; }
 };
+
+// Draws an item's triangles. A part of a mesh names its vertex range: the
+// driver would otherwise scan the indices for it on every draw (and, in a
+// software rasteriser, wait for the frame so far to finish first).
+void drawTriangles(const DrawItem& item);
 
 // Everything the frame draws from the scene, found in one walk.
 struct SceneLists {
@@ -96,6 +107,11 @@ private:
 
 public:
     const StaticBatches& statics() const { return statics_; }
+    // Triangles drawn by drawOpaque and drawBlended since collect().
+    int triangles() const { return triangles_; }
+
+private:
+    int triangles_ = 0;
 };
 
 }  // namespace sk::gfx

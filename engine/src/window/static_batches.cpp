@@ -44,6 +44,12 @@ struct Key {
 struct Building {
     std::vector<MeshVertex> vertices;
     std::vector<uint32_t> indices;
+    struct Span {
+        uint32_t indices, firstVertex, vertices;
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<Span> spans;
 };
 
 }  // namespace
@@ -71,6 +77,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                 const glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(m)));
                 const bool mirrored = glm::determinant(glm::mat3(m)) < 0;
                 Vec3 lo(1e30f), hi(-1e30f);
+                float radius = 0;
                 for (MeshVertex& x : v) {
                     x.position = Vec3(m * Vec4(x.position, 1));
                     const Vec3 n = normalMat * x.normal;
@@ -80,6 +87,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                     hi = glm::max(hi, x.position);
                 }
                 const Vec3 c = (lo + hi) * 0.5f;
+                for (const MeshVertex& x : v) radius = std::max(radius, glm::length(x.position - c));
                 Material* mat = r->materialCount() ? r->sharedMaterial() : nullptr;
                 const Key key{static_cast<int>(std::floor(c.x / cell)), static_cast<int>(std::floor(c.z / cell)),
                               mat ? mat : fallback, o.layer(), r->castShadows};
@@ -92,6 +100,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                     b.indices.push_back(base + idx[mirrored ? t + 2 : t + 1]);
                     b.indices.push_back(base + idx[mirrored ? t + 1 : t + 2]);
                 }
+                b.spans.push_back({static_cast<uint32_t>(idx.size() / 3 * 3), base, static_cast<uint32_t>(v.size()), c, radius});
                 members_.insert(r);
             }
             for (size_t i = 0; i < o.childCount(); ++i) self(self, o.child(i));
@@ -105,7 +114,13 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
         g.material = key.material;
         g.layer = key.layer;
         g.castShadows = key.castShadows;
-        groups_.push_back(g);
+        GLsizei first = 0;
+        for (const Building::Span& sp : b.spans) {
+            const auto count = static_cast<GLsizei>(sp.indices);
+            g.members.push_back(Member{first, count, sp.firstVertex, sp.firstVertex + sp.vertices - 1, sp.centre, sp.radius});
+            first += count;
+        }
+        groups_.push_back(std::move(g));
     }
 }
 
@@ -119,13 +134,28 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
         item.material = g.material;
         item.castShadows = g.castShadows;
         item.mirrored = false;
+        item.firstVertex = 0;
+        item.lastVertex = g.members.empty() ? 0 : g.members.back().lastVertex;
         item.distance = glm::length(g.mesh.centre - view.cameraPosition);
         if (item.castShadows) out.casters.push_back(item);
         if (!view.sphereVisible(g.mesh.centre, g.mesh.radius)) continue;
-        if (item.material->color().a < 0.999f)
-            out.transparent.push_back(item);
-        else
-            out.opaque.push_back(item);
+        std::vector<DrawItem>& list = item.material->color().a < 0.999f ? out.transparent : out.opaque;
+        // Runs of neighbouring objects in view, each one draw.
+        item.indexCount = 0;
+        for (const Member& m : g.members) {
+            if (view.sphereVisible(m.centre, m.radius)) {
+                if (item.indexCount == 0) {
+                    item.firstIndex = m.firstIndex;
+                    item.firstVertex = m.firstVertex;
+                }
+                item.indexCount += m.indexCount;
+                item.lastVertex = m.lastVertex;
+                continue;
+            }
+            if (item.indexCount > 0) list.push_back(item);
+            item.indexCount = 0;
+        }
+        if (item.indexCount > 0) list.push_back(item);
     }
 }
 

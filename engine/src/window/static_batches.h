@@ -1,7 +1,11 @@
 // The merged draws of the scene's static parts (StaticGeometry): every mesh
 // renderer under one, baked into world space and grouped by cell, material,
 // layer and shadow casting into one mesh each, made when the set of static
-// parts changes (a scene load) and culled per cell every frame.
+// parts changes (a scene load). Every frame a cell is culled by the view as a
+// whole, then by the objects it holds: the objects in view are drawn in runs
+// of neighbouring indices, one draw for a cell seen whole. A software
+// rasteriser shades every vertex it is given, so what is out of view is not
+// given to it.
 #pragma once
 
 #include <unordered_set>
@@ -41,8 +45,15 @@ public:
     size_t groupCount() const { return groups_.size(); }
 
 private:
+    struct Member {
+        GLsizei firstIndex, indexCount;
+        GLuint firstVertex, lastVertex;
+        Vec3 centre;
+        float radius;
+    };
     struct Group {
         GpuMesh mesh;
+        std::vector<Member> members;
         const Material* material = nullptr;
         int layer = 0;
         bool castShadows = true;

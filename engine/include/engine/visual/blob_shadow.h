@@ -1,10 +1,11 @@
 // A soft dark patch on the ground under something that moves (vehicles,
 // people), cheaper than the sun's shadow map by far: drawn after the opaque
 // meshes, `strength` dark at its centre (60 %) fading to nothing at its edge,
-// 10 % larger than `size`, the footprint in metres (x across the object, y
-// along its forward axis). It lies flat at the object's origin plus `offset`
-// (in the object's own frame: a body whose origin is at its wheels' centres
-// sets y to minus the wheel radius) and turns with the object's heading.
+// 10 % larger than `size`, the footprint in metres whatever the object's
+// scale (x across the object, y along its forward axis). It lies flat at the
+// object's origin plus `offset` (a point in the object's own, scaled frame: a
+// body whose origin is at its wheels' centres sets y to minus the wheel
+// radius) and turns with the object's heading, never its roll or pitch.
 #pragma once
 
 #include "engine/component.h"

@@ -64,6 +64,7 @@ public:
 struct RenderStats {
     int drawCalls = 0;
     int meshes = 0;
+    int triangles = 0;  // of the scene's meshes, as drawn through the camera
     int uiQuads = 0;
     int textGlyphs = 0;
     // draw() itself: wall-clock time, the CPU time of the calling thread (our
