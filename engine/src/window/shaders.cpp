@@ -219,7 +219,9 @@ void main() {
 // direction, unnormalised, is linear across the screen, so it is worked out at
 // the corners only; it is turned about the vertical by the sky's rotation and
 // looks the baked cube up. The sun's glow (powers by squaring: a software
-// rasteriser pays dearly for pow) is added where the light is.
+// rasteriser pays dearly for pow) is added where the light is; SK_NO_SUN
+// leaves it out for views that look more than 60 degrees away from the sun
+// everywhere (the glow there is below a thousandth).
 const char* const kSkyVertex = R"(
 uniform mat4 uInvViewProj;
 uniform vec3 uCamPos;
@@ -245,6 +247,7 @@ uniform vec3 uSunColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 col = texture(uSky, vDir).rgb;
+#ifndef SK_NO_SUN
     float sun = max(dot(vDir, uToSun) * inversesqrt(dot(vDir, vDir)), 0.0);
     float s2 = sun * sun;
     float s4 = s2 * s2;
@@ -253,6 +256,7 @@ void main() {
     float s64 = s16 * s16;
     s64 *= s64;
     col += uSunColor * (s64 * 0.5 + s8 * s4 * 0.18);
+#endif
     fragColor = vec4(col, 1.0);
 }
 )";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "engine/visual/material.h"
 #include "shaders.h"
@@ -32,6 +33,9 @@ bool SkyPass::init(GraphicsApi api, std::string& error) {
     api_ = api;
     if (!bakeProgram_.build(api, "sky bake", shaders::kSkyBakeVertex, shaders::kSkyBakeFragment, error)) return false;
     if (!drawProgram_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+    if (!drawNoSunProgram_.build(api, "sky, sun out of view", shaders::kSkyVertex, shaders::kSkyFragment, error,
+                                 "#define SK_NO_SUN 1\n"))
+        return false;
     bakeFace_ = bakeProgram_.loc("uFace");
     bakeZenith_ = bakeProgram_.loc("uZenith");
     bakeHorizon_ = bakeProgram_.loc("uHorizon");
@@ -40,12 +44,14 @@ bool SkyPass::init(GraphicsApi api, std::string& error) {
     bakeHasTex_ = bakeProgram_.loc("uHasTex");
     bakeTex_ = bakeProgram_.loc("uTex");
     bakeSize_ = bakeProgram_.loc("uSize");
-    invViewProj_ = drawProgram_.loc("uInvViewProj");
-    camPos_ = drawProgram_.loc("uCamPos");
-    rotation_ = drawProgram_.loc("uRotation");
-    toSun_ = drawProgram_.loc("uToSun");
-    sunColor_ = drawProgram_.loc("uSunColor");
-    cubeTex_ = drawProgram_.loc("uSky");
+    for (auto [p, l] : {std::pair{&drawProgram_, &withSun_}, std::pair{&drawNoSunProgram_, &noSun_}}) {
+        l->invViewProj = p->loc("uInvViewProj");
+        l->camPos = p->loc("uCamPos");
+        l->rotation = p->loc("uRotation");
+        l->toSun = p->loc("uToSun");
+        l->sunColor = p->loc("uSunColor");
+        l->cube = p->loc("uSky");
+    }
     // Both programs draw one triangle over the target from gl_VertexID alone.
     glGenVertexArrays(1, &vao_);
     glGenTextures(1, &cube_);
@@ -138,19 +144,28 @@ void SkyPass::bake(const Look& look) {
 }
 
 void SkyPass::draw(const FrameView& view, Sky* sky) {
-    drawProgram_.use();
+    const Vec3 d = -view.sunDirection;
+    const Vec3 sunColor = hasImage_ ? Vec3(0) : baked_.sunColor;
+    // The glow reaches 60 degrees from the sun; the view's corners are its
+    // widest directions.
+    const float tanHalf = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
+    const float aspect = static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
+    const float halfDiagonal = std::atan(tanHalf * std::sqrt(1 + aspect * aspect));
+    const float fromSun = std::acos(std::clamp(glm::dot(glm::normalize(view.cameraForward), d), -1.0f, 1.0f));
+    const bool glow = sunColor != Vec3(0) && fromSun - halfDiagonal < 60 * kDeg2Rad;
+    const DrawLocations& loc = glow ? withSun_ : noSun_;
+    (glow ? drawProgram_ : drawNoSunProgram_).use();
     const Mat4 inv = glm::inverse(view.viewProj);
-    setMat4(invViewProj_, inv);
-    setVec3(camPos_, view.cameraPosition);
+    setMat4(loc.invViewProj, inv);
+    setVec3(loc.camPos, view.cameraPosition);
     const float rotation = sky ? sky->material().getFloat(kSkyRotationProperty) * kDeg2Rad : 0.0f;
-    glUniform1f(rotation_, rotation);
+    glUniform1f(loc.rotation, rotation);
     // The sun stays where the light is while the sky turns beneath it: its
     // direction is turned with the sky's, so the glow is found in the turned frame.
-    const Vec3 d = -view.sunDirection;
     const float c = std::cos(rotation), s = std::sin(rotation);
-    setVec3(toSun_, Vec3(c * d.x - s * d.z, d.y, s * d.x + c * d.z));
-    setVec3(sunColor_, hasImage_ ? Vec3(0) : baked_.sunColor);
-    glUniform1i(cubeTex_, 1);
+    setVec3(loc.toSun, Vec3(c * d.x - s * d.z, d.y, s * d.x + c * d.z));
+    setVec3(loc.sunColor, sunColor);
+    glUniform1i(loc.cube, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
     if (api_ == GraphicsApi::Desktop) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);  // always so in GLES 3.0

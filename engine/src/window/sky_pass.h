@@ -46,14 +46,17 @@ private:
     // Below this (the sine of the angle under the horizon) the sky is plain ground colour.
     static constexpr float kGroundBelow = -0.26f;
     GraphicsApi api_ = GraphicsApi::Desktop;
-    GlProgram bakeProgram_, drawProgram_;
+    GlProgram bakeProgram_, drawProgram_, drawNoSunProgram_;
     GLuint vao_ = 0, cube_ = 0, fbo_ = 0;
     Look baked_;
     bool hasImage_ = false;
     int bakes_ = 0;
     GLint bakeFace_ = -1, bakeZenith_ = -1, bakeHorizon_ = -1, bakeGround_ = -1, bakeSunColor_ = -1,
           bakeHasTex_ = -1, bakeTex_ = -1, bakeSize_ = -1;
-    GLint invViewProj_ = -1, camPos_ = -1, rotation_ = -1, toSun_ = -1, sunColor_ = -1, cubeTex_ = -1;
+    struct DrawLocations {
+        GLint invViewProj = -1, camPos = -1, rotation = -1, toSun = -1, sunColor = -1, cube = -1;
+    };
+    DrawLocations withSun_, noSun_;
 };
 
 }  // namespace sk::gfx
