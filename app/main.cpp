@@ -43,7 +43,10 @@ int runWindow(sk::Engine& engine, const skapp::Options& opt, const std::string& 
         return 1;
     }
     engine.log().print("window: ", window.videoDriver(), ", ", window.glVersion(), ", ", window.glRenderer());
-    sk::Renderer renderer(engine, window, sk::RendererSettings{contentDir});
+    sk::RendererSettings settings{contentDir};
+    settings.renderScale = opt.renderScale;
+    settings.shadows = opt.sunShadows;
+    sk::Renderer renderer(engine, window, settings);
     if (!renderer.init(error)) {
         std::fprintf(stderr, "skarrowdelve: the renderer cannot start: %s\n", error.c_str());
         return 1;

@@ -38,6 +38,10 @@ std::string usage() {
            "  --ads FILE           read the offline advert settings from FILE\n"
            "  --fullscreen         open the window full screen (F11 switches while playing)\n"
            "  --gles               draw through OpenGL ES 3.0, as phones do\n"
+           "  --render-scale S     draw the 3D scene at S (0.5 to 1) of the window's size each way,\n"
+           "                       the controls and text at full size (default 1)\n"
+           "  --sun-shadows        let the sun cast shadow maps where a scene's light asks (costly\n"
+           "                       without a GPU; blob shadows are drawn either way)\n"
            "  --screenshot FILE    write a PNG of frame N (see --frames) and exit\n"
            "  --frames N           the frame for --screenshot (default 1)\n"
            "  --help               show this text\n"
@@ -66,6 +70,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         } else if (a == "--gles") {
             o.gles = true;
+        } else if (a == "--sun-shadows") {
+            o.sunShadows = true;
+        } else if (a == "--render-scale") {
+            if (!value(v) || !parseFloat(v, o.renderScale) || o.renderScale < 0.5f || o.renderScale > 1)
+                return fail("--render-scale needs a number from 0.5 to 1");
         } else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (a == "--seconds") {

@@ -14,6 +14,8 @@ struct Options {
     bool help = false;
     bool fullscreen = false;
     bool gles = false;       // window: draw through an OpenGL ES 3.0 context, as phones do
+    float renderScale = 1;   // window: the 3D scene's share of the window's pixels each way, 0.5..1
+    bool sunShadows = false; // window: the sun's shadow map (costly without a GPU)
     std::string scene;       // empty: the first scene of the build list
     float seconds = -1;      // how long to run, in frames of 1/fps s; < 0: until quit (or, with a bot, its end)
     float fps = 60;          // headless and --screenshot: the fixed frame time is 1/fps

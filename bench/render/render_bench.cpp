@@ -1,21 +1,27 @@
 // Frames per second of Proving Ground as the player sees it after the
 // objective dialog (course, bus, sky, HUD), drawn offscreen at 1280x720
-// through desktop GL and through GLES (and GL once more with the sun casting
-// shadows, which the scene itself does not ask for), plus the CPU time of the
-// renderer's own work and its allocations per frame.
+// through desktop GL and through GLES; GL once more with the sun's shadow map
+// (off by default) and at render scale 0.75; and the same view with a
+// synthetic city round it (60 buildings, 200 props, 12 cars: city_load.h).
+// Plus the CPU time of the renderer's own work and its allocations per frame.
 //
 //   taskset -c 0,1 build/bench/render/bench_render [--frames=600]
 //
 // Each benchmark times --frames frames (600 by default) after 60 to warm up:
 // the engine's frame, the draw and the swap, waiting for the GPU to finish so
 // the time is the whole frame's. Counters: fps (from the median frame),
-// frame_ms_median, renderer_cpu_ms (median CPU time of the thread inside the
-// draw call: our work and the driver's on that thread), renderer_own_ms (the
-// part that is ours alone: walking the scene, building the canvas),
-// draw_wall_ms (the draw call's wall-clock time), engine_ms
-// (median of the game's own frame: scripts and physics, not drawing),
-// allocs_per_frame (allocations made inside the draw call).
+// frame_ms_median, process_cpu_ms (CPU time of every thread of the process
+// per frame: steadier than wall time on a busy machine), renderer_cpu_ms
+// (median CPU time of the thread inside the draw call: our work and the
+// driver's on that thread), renderer_own_ms (the part that is ours alone:
+// walking the scene, building the canvas), draw_wall_ms (the draw call's
+// wall-clock time), engine_ms (median of the game's own frame: scripts and
+// physics, not drawing), allocs_per_frame (allocations made inside the draw
+// call), draw_calls, triangles (of the scene's meshes); then, from 120 more frames that wait for the GPU after
+// every pass, the median time of each pass: shadows_ms, scene_ms, blobs_ms,
+// sky_ms, upscale_ms, ui_ms.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,11 +32,13 @@
 #include <vector>
 
 #include "alloc_counter/alloc_counter.h"
+#include "city_load.h"
 #include "ads/ad_service.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/button.h"
+#include "engine/visual/camera.h"
 #include "engine/visual/light.h"
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
@@ -41,16 +49,30 @@ namespace {
 int g_frames = 600;
 std::string g_screenshot;  // --screenshot=FILE: the last measured frame, to see what was timed
 
+// CPU time of the whole process (every thread: ours and the rasteriser's),
+// which a busy machine inflates far less than wall-clock time.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3);
+}
+
 float median(std::vector<float> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
 }
 
+// range(0): bit 0 GLES, bit 1 the sun's shadow map, bit 2 the city, bit 3
+// the city's static parts drawn one by one;
+// range(1): the render scale in per cent.
+constexpr int kGles = 1, kShadows = 2, kCity = 4, kUnmerged = 8;
+
 void BM_RenderProvingGround(benchmark::State& state) {
-    // 0: desktop GL, 1: GLES, 2: desktop GL with the sun casting shadows.
-    const sk::GraphicsApi api = state.range(0) == 1 ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
-    const bool shadows = state.range(0) == 2;
+    const sk::GraphicsApi api = state.range(0) & kGles ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
+    const bool shadows = state.range(0) & kShadows;
+    const bool city = state.range(0) & kCity;
     skapp::registerGameTypes();
     sk::log().setStdout(false);
     sk::EngineConfig config;
@@ -71,7 +93,12 @@ void BM_RenderProvingGround(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    sk::Renderer renderer(engine, window, sk::RendererSettings{config.contentDir});
+    sk::RendererSettings settings{config.contentDir};
+    settings.shadows = shadows;
+    settings.renderScale = static_cast<float>(state.range(1)) / 100.0f;
+    sk::Renderer renderer(engine, window, settings);
+    benchcity::CityLoad cityLoad;
+    float seconds = 0;
     if (!renderer.init(error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -85,6 +112,7 @@ void BM_RenderProvingGround(benchmark::State& state) {
     engineMs.reserve(static_cast<size_t>(g_frames) + 64);
     auto frame = [&](float* frameMs, float* cpuMs, uint64_t* allocs) {
         const auto t0 = std::chrono::steady_clock::now();
+        if (city) cityLoad.drive(seconds += 1.0f / 60.0f);
         engine.frame(1.0f / 60.0f);
         if (frameMs)
             engineMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -109,8 +137,15 @@ void BM_RenderProvingGround(benchmark::State& state) {
     if (sk::SceneObject* ok = engine.find("OkButton"))
         if (auto* b = ok->get<sk::Button>()) b->Press();
     for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
+    if (city) {
+        if (sk::Camera* cam = sk::activeCamera(engine))
+            cityLoad.build(engine, cam->transform().position(), cam->transform().forward(),
+                           !(state.range(0) & kUnmerged));
+        for (int i = 0; i < 10; ++i) frame(nullptr, nullptr, nullptr);
+    }
 
     uint64_t allocs = 0;
+    const double processCpu0 = processCpuMs();
     for (auto _ : state) {
         float f = 0, c = 0;
         frame(&f, &c, &allocs);
@@ -120,6 +155,29 @@ void BM_RenderProvingGround(benchmark::State& state) {
         wall.push_back(renderer.stats().wallMs);
         state.SetIterationTime(f / 1000.0);
     }
+    const double processCpu = (processCpuMs() - processCpu0) / static_cast<double>(std::max<size_t>(frames.size(), 1));
+    // Then a second, shorter run that waits for the GPU after every pass, for
+    // what each pass costs (its total is a little above the frame above).
+    renderer.settings().timePasses = true;
+    std::vector<float> pShadow, pScene, pBlobs, pSky, pUpscale, pUi;
+    for (int i = 0; i < std::min(g_frames, 120); ++i) {
+        frame(nullptr, nullptr, nullptr);
+        const sk::RenderStats::Passes& p = renderer.stats().passMs;
+        pShadow.push_back(p.shadows);
+        pScene.push_back(p.scene);
+        pBlobs.push_back(p.blobs);
+        pSky.push_back(p.sky);
+        pUpscale.push_back(p.upscale);
+        pUi.push_back(p.ui);
+    }
+    renderer.settings().timePasses = false;
+    state.counters["process_cpu_ms"] = processCpu;
+    state.counters["shadows_ms"] = median(pShadow);
+    state.counters["scene_ms"] = median(pScene);
+    state.counters["blobs_ms"] = median(pBlobs);
+    state.counters["sky_ms"] = median(pSky);
+    state.counters["upscale_ms"] = median(pUpscale);
+    state.counters["ui_ms"] = median(pUi);
     const float med = median(frames);
     state.counters["fps"] = med > 0 ? 1000.0 / med : 0;
     state.counters["frame_ms_median"] = med;
@@ -129,6 +187,7 @@ void BM_RenderProvingGround(benchmark::State& state) {
     state.counters["engine_ms"] = median(engineMs);
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(std::max<size_t>(frames.size(), 1));
     state.counters["draw_calls"] = renderer.stats().drawCalls;
+    state.counters["triangles"] = renderer.stats().triangles;
     state.SetLabel(std::string(window.glVersion()));
     ads::AdService::get().detach();
 }
@@ -151,12 +210,22 @@ int main(int argc, char** argv) {
         }
         args.push_back(argv[i]);
     }
-    benchmark::RegisterBenchmark("BM_RenderProvingGround/gl", BM_RenderProvingGround)
-        ->Arg(0)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RenderProvingGround/gles", BM_RenderProvingGround)
-        ->Arg(1)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RenderProvingGround/gl_shadows", BM_RenderProvingGround)
-        ->Arg(2)->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
+    const struct {
+        const char* name;
+        int flags;
+        int scale;
+    } cases[] = {{"BM_RenderProvingGround/gl", 0, 100},
+                 {"BM_RenderProvingGround/gles", kGles, 100},
+                 {"BM_RenderProvingGround/gl_shadows", kShadows, 100},
+                 {"BM_RenderProvingGround/gl_scale75", 0, 75},
+                 {"BM_RenderCity/gl", kCity, 100},
+                 {"BM_RenderCity/gles", kCity | kGles, 100},
+                 {"BM_RenderCity/gl_shadows", kCity | kShadows, 100},
+                 {"BM_RenderCity/gl_unmerged", kCity | kUnmerged, 100},
+                 {"BM_RenderCity/gl_scale75", kCity, 75}};
+    for (const auto& c : cases)
+        benchmark::RegisterBenchmark(c.name, BM_RenderProvingGround)
+            ->Args({c.flags, c.scale})->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
     int n = static_cast<int>(args.size());
     benchmark::Initialize(&n, args.data());
     if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;

@@ -23,6 +23,12 @@ TEST(Options, GoodLinesParse) {
     EXPECT_TRUE(w.options->gles);
     EXPECT_TRUE(w.options->fullscreen);
     EXPECT_EQ(w.options->frames, 3);
+    EXPECT_FLOAT_EQ(w.options->renderScale, 1) << "the default";
+    EXPECT_FALSE(w.options->sunShadows) << "the default";
+    auto s = parseOptions({"--render-scale", "0.75", "--sun-shadows"});
+    ASSERT_TRUE(s.options) << s.error;
+    EXPECT_FLOAT_EQ(s.options->renderScale, 0.75f);
+    EXPECT_TRUE(s.options->sunShadows);
 }
 
 TEST(Options, BadLinesAreRefusedWithTheReason) {
@@ -43,6 +49,9 @@ TEST(Options, BadLinesAreRefusedWithTheReason) {
         {{"--fps", "-30"}, "--fps needs"},
         {{"--fps", "fast"}, "--fps needs"},
         {{"--fps", "1e6"}, "--fps needs"},
+        {{"--render-scale", "0.4"}, "--render-scale needs a number from 0.5 to 1"},
+        {{"--render-scale", "2"}, "--render-scale needs"},
+        {{"--render-scale", "nan"}, "--render-scale needs"},
         {{"--set"}, "--set needs KEY=VALUE"},
         {{"--set", "CurrentLevel"}, "--set needs KEY=VALUE"},
         {{"--set", "=3"}, "--set needs KEY=VALUE"},

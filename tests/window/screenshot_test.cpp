@@ -154,6 +154,7 @@ TEST_P(Screenshot, TheSkyTurnsWithItsRotation) {
 TEST_P(Screenshot, SunShadowsFallOnlyWhenTheLightCastsThem) {
     WindowWorld w(kW, kH, GetParam());
     ASSERT_TRUE(w.ready()) << w.error();
+    w.renderer().settings().shadows = true;  // off by default; the light still decides
     sk::Engine& e = w.engine();
     sk::SceneObject& cam = e.createObject("Main Camera");
     cam.transform().setLocalPosition(Vec3(0, 8, -8));
@@ -191,6 +192,7 @@ TEST_P(Screenshot, DrawingARunningSceneAllocatesNothing) {
     WindowWorld w(kW, kH, GetParam());
     ASSERT_TRUE(w.ready()) << w.error();
     sk::Engine& e = w.engine();
+    w.renderer().settings().shadows = true;
     buildFixture(e);
     sk::SceneObject& sun = e.createObject("Sun");
     sun.transform().setLocalEulerAngles(Vec3(50, -30, 0));

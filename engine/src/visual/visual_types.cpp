@@ -12,6 +12,8 @@ void registerVisualTypes() {
     registerType<Sky>();
     registerType<Camera>();
     registerType<LensFlare>();
+    registerType<BlobShadow>();
+    registerType<StaticGeometry>();
     registerType<TextMesh>();
     registerType<ParticleBurst>();
     registerType<Model>();

@@ -45,7 +45,9 @@ struct FrameView {
     Vec3 horizon{0.72f, 0.8f, 0.9f};
     Vec3 ground{0.3f, 0.29f, 0.27f};
     Vec3 fogColor{0.72f, 0.8f, 0.9f};
-    float fogDensity = 0.0012f;
+    // Distance fog: none before fogStart metres, all horizon colour from fogEnd.
+    float fogStart = 250;
+    float fogEnd = 850;
     int pointCount = 0;
     std::array<PointLightView, 4> points{};
 

@@ -172,6 +172,35 @@ void MeshCache::init() {
     }
 }
 
+void MeshCache::vertices(const MeshData& data, std::vector<MeshVertex>& v, std::vector<uint32_t>& idx) {
+    // Normals are made smooth where the scene gave none.
+    v.assign(data.vertices.size(), MeshVertex{});
+    for (size_t i = 0; i < data.vertices.size(); ++i) {
+        v[i].position = data.vertices[i];
+        if (data.uvs.size() == data.vertices.size()) v[i].uv = data.uvs[i];
+        if (data.colors.size() == data.vertices.size()) {
+            const Color& c = data.colors[i];
+            v[i].color = Vec4(c.r, c.g, c.b, c.a);
+        }
+    }
+    idx.clear();
+    for (int i : data.indices) idx.push_back(static_cast<uint32_t>(i));
+    if (data.normals.size() == data.vertices.size()) {
+        for (size_t i = 0; i < data.vertices.size(); ++i) v[i].normal = data.normals[i];
+    } else {
+        for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+            MeshVertex& a = v[idx[t]];
+            MeshVertex& b = v[idx[t + 1]];
+            MeshVertex& c = v[idx[t + 2]];
+            Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+            a.normal += n;
+            b.normal += n;
+            c.normal += n;
+        }
+        for (MeshVertex& x : v) x.normal = normalizedOrZero(x.normal);
+    }
+}
+
 const GpuMesh& MeshCache::inlineMesh(const MeshData& data) {
     auto it = inline_.find(&data);
     Vec3 first = data.vertices.empty() ? Vec3(0) : data.vertices.front();
@@ -184,32 +213,7 @@ const GpuMesh& MeshCache::inlineMesh(const MeshData& data) {
         }
         release(e.mesh);
     }
-    // New or replaced triangles: normals are made smooth where the scene gave none.
-    scratchV_.assign(data.vertices.size(), MeshVertex{});
-    for (size_t i = 0; i < data.vertices.size(); ++i) {
-        scratchV_[i].position = data.vertices[i];
-        if (data.uvs.size() == data.vertices.size()) scratchV_[i].uv = data.uvs[i];
-        if (data.colors.size() == data.vertices.size()) {
-            const Color& c = data.colors[i];
-            scratchV_[i].color = Vec4(c.r, c.g, c.b, c.a);
-        }
-    }
-    scratchI_.clear();
-    for (int i : data.indices) scratchI_.push_back(static_cast<uint32_t>(i));
-    if (data.normals.size() == data.vertices.size()) {
-        for (size_t i = 0; i < data.vertices.size(); ++i) scratchV_[i].normal = data.normals[i];
-    } else {
-        for (size_t t = 0; t + 2 < scratchI_.size(); t += 3) {
-            MeshVertex& a = scratchV_[scratchI_[t]];
-            MeshVertex& b = scratchV_[scratchI_[t + 1]];
-            MeshVertex& c = scratchV_[scratchI_[t + 2]];
-            Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
-            a.normal += n;
-            b.normal += n;
-            c.normal += n;
-        }
-        for (MeshVertex& x : scratchV_) x.normal = normalizedOrZero(x.normal);
-    }
+    vertices(data, scratchV_, scratchI_);
     Entry e;
     e.vertexData = data.vertices.data();
     e.vertexCount = data.vertices.size();

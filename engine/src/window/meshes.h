@@ -50,6 +50,11 @@ public:
 
     size_t inlineCount() const { return inline_.size(); }
 
+    // A scene's triangles as vertices (normals made smooth where none were given).
+    static void vertices(const MeshData& data, std::vector<MeshVertex>& v, std::vector<uint32_t>& idx);
+    static GpuMesh upload(const std::vector<MeshVertex>& v, const std::vector<uint32_t>& idx);
+    static void release(GpuMesh& m);
+
 private:
     struct Entry {
         const void* vertexData = nullptr;
@@ -59,9 +64,6 @@ private:
         uint64_t lastUsed = 0;
         GpuMesh mesh;
     };
-    static GpuMesh upload(const std::vector<MeshVertex>& v, const std::vector<uint32_t>& idx);
-    static void release(GpuMesh& m);
-
     GpuMesh primitives_[6];
     std::unordered_map<const MeshData*, Entry> inline_;
     std::vector<MeshVertex> scratchV_;

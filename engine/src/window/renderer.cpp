@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "blob_pass.h"
 #include "canvas_pass.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/ui_layer.h"
@@ -22,6 +23,7 @@
 #include "meshes.h"
 #include "particle_pass.h"
 #include "scene_pass.h"
+#include "scene_target.h"
 #include "shaders.h"
 #include "shadow_pass.h"
 #include "sky_pass.h"
@@ -38,14 +40,16 @@ struct Renderer::Impl {
     MeshCache meshes;
     TextureCache textures;
     Font font;
-    GlProgram uiProgram;
+    GlProgram uiPrograms[UiBatch::kLooks];
     UiBatch batch;
     ScenePass scene;
     SkyPass sky;
     ShadowPass shadow;
     FlarePass flares;
     ParticlePass particles;
+    BlobPass blobs;
     CanvasPass canvas;
+    SceneTarget target;
     SceneLists lists;
     std::vector<Overlay*> overlays;
     uint64_t frame = 0;
@@ -65,9 +69,18 @@ bool Renderer::init(std::string& error) {
     // Without its font the game still runs; its text is blank.
     if (std::string fontError; !m.font.load(settings_.contentDir + "/fonts/DejaVuSans.ttf", fontError))
         log().error("renderer: " + fontError + "; text is not drawn");
-    if (!m.uiProgram.build(api, "canvas", shaders::kUiVertex, shaders::kUiFragment, error)) return false;
+    const char* const uiLooks[UiBatch::kLooks][2] = {{"canvas image", ""},
+                                                     {"canvas text", "#define SK_UI_TEXT 1\n"},
+                                                     {"canvas glow", "#define SK_UI_GLOW 1\n"},
+                                                     {"canvas colour", "#define SK_UI_FLAT 1\n"}};
+    const GlProgram* uiPrograms[UiBatch::kLooks];
+    for (int i = 0; i < UiBatch::kLooks; ++i) {
+        if (!m.uiPrograms[i].build(api, uiLooks[i][0], shaders::kUiVertex, shaders::kUiFragment, error, uiLooks[i][1]))
+            return false;
+        uiPrograms[i] = &m.uiPrograms[i];
+    }
     if (!m.scene.init(api, error) || !m.sky.init(api, error) || !m.flares.init(api, error) ||
-        !m.particles.init(api, error))
+        !m.blobs.init(api, error) || !m.particles.init(api, error))
         return false;
     std::string shadowError;
     m.shadowsReady = settings_.shadowMapSize > 0 && m.shadow.init(api, settings_.shadowMapSize, shadowError);
@@ -75,13 +88,15 @@ bool Renderer::init(std::string& error) {
         log().warning("renderer: shadows are off: " + shadowError);
     m.meshes.init();
     m.textures.init(settings_.contentDir);
-    m.batch.init(m.uiProgram, m.font, m.textures.white());
+    m.batch.init(uiPrograms, m.font, m.textures.white());
     m.lists.opaque.reserve(1024);
     m.lists.transparent.reserve(256);
     m.lists.casters.reserve(1024);
     m.lists.texts.reserve(64);
     m.lists.flares.reserve(64);
     m.lists.lights.reserve(16);
+    m.lists.blobs.reserve(256);
+    m.lists.staticParts.reserve(16);
     m.overlays.reserve(8);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "the renderer's set-up left GL error " + std::to_string(e);
@@ -127,6 +142,9 @@ void cameraView(Camera* cam, FrameView& v) {
     v.nearClip = nearClip;
     v.farClip = farClip;
     v.fieldOfView = fov;
+    // The world's edge dissolves into the horizon before the far plane cuts it.
+    v.fogEnd = std::min(850.0f, farClip * 0.95f);
+    v.fogStart = std::min(250.0f, v.fogEnd * 0.5f);
     v.projection = glm::perspectiveLH_NO(fov * kDeg2Rad, static_cast<float>(v.width) / static_cast<float>(v.height),
                                          nearClip, farClip);
     v.viewProj = v.projection * v.view;
@@ -202,17 +220,27 @@ void Renderer::draw() {
     }
     ++m.frame;
     m.meshes.collect(m.frame);
+    RenderStats st;
+    // With timePasses, each pass is waited for, so its time is its own.
+    auto lap = std::chrono::steady_clock::now();
+    auto passDone = [&](float& into) {
+        if (!settings_.timePasses) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        into += std::chrono::duration<float, std::milli>(now - lap).count();
+        lap = now;
+    };
 
     const auto walk0 = std::chrono::steady_clock::now();
     FrameView v;
-    v.width = w;
-    v.height = h;
+    SceneTarget::sceneSize(w, h, settings_.renderScale, v.width, v.height);
+    st.sceneWidth = v.width;
+    st.sceneHeight = v.height;
     cameraView(activeCamera(engine), v);
     Sky* sky = activeSky(engine);
     SkyPass::describe(sky, v);
     m.scene.collect(engine, v, m.meshes, m.lists);
     lightView(m.lists, v);
-    RenderStats st;
     st.walkMs = msSince(walk0);
     Light* sun = nullptr;
     for (Light* l : m.lists.lights)
@@ -220,12 +248,18 @@ void Renderer::draw() {
             sun = l;
             break;
         }
+    passDone(st.passMs.scene);
     v.shadows = v.hasCamera && sun && sun->shadows && settings_.shadows && m.shadowsReady;
     if (v.shadows) st.drawCalls += m.shadow.draw(v, m.lists);
+    passDone(st.passMs.shadows);
 
     const bool drawSky = v.hasCamera && v.clear == CameraClear::Sky;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
+    if (drawSky && m.sky.prepare(v, sky, m.textures)) {
+        st.skyBaked = true;
+        passDone(st.passMs.sky);
+    }
+    if (!m.target.bind(v.width, v.height, w, h)) SceneTarget::sceneSize(w, h, 1.0f, v.width, v.height);
+    glViewport(0, 0, v.width, v.height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (!v.hasCamera) {
@@ -243,19 +277,28 @@ void Renderer::draw() {
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     st.drawCalls += m.scene.drawOpaque(v, m.lists, m.textures, m.shadow.texture());
+    passDone(st.passMs.scene);
+    st.drawCalls += m.blobs.draw(v, m.lists.blobs);
+    passDone(st.passMs.blobs);
     // The sky goes behind what is drawn already, so only the pixels the
     // meshes left open pay for it.
     if (drawSky) {
-        m.sky.draw(v, sky, m.textures);
+        m.sky.draw(v, sky);
         ++st.drawCalls;
     }
+    passDone(st.passMs.sky);
     st.drawCalls += m.scene.drawBlended(v, m.lists, m.textures, m.batch);
     st.drawCalls += m.particles.draw(engine, v, m.textures);
     st.textGlyphs += m.batch.glyphs();
     st.meshes = static_cast<int>(m.lists.opaque.size() + m.lists.transparent.size());
+    st.triangles = m.scene.triangles();
     st.drawCalls += m.flares.draw(v, m.lists, engine.time().unscaledDeltaTime, m.batch, m.textures);
+    passDone(st.passMs.scene);
+    if (m.target.active()) ++st.drawCalls;
+    m.target.present(w, h);
+    passDone(st.passMs.upscale);
 
-    // The canvas and overlays, in reference pixels.
+    // The canvas and overlays, in reference pixels, at the window's own size.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -272,6 +315,7 @@ void Renderer::draw() {
     st.drawCalls += m.batch.end();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
+    passDone(st.passMs.ui);
 
     st.glError = glGetError();
     while (glGetError() != GL_NO_ERROR) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/visual/blob_shadow.h"
+#include "engine/scene_manager.h"
 #include "engine/visual/lens_flare.h"
 #include "engine/visual/light.h"
 #include "shaders.h"
@@ -22,29 +24,48 @@ bool isUnlit(const Material& m) {
 
 }  // namespace
 
+void drawTriangles(const DrawItem& it) {
+    const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(it.firstIndex) * sizeof(uint32_t));
+    if (it.indexCount < 0)
+        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, offset);
+    else
+        glDrawRangeElements(GL_TRIANGLES, it.firstVertex, it.lastVertex, it.indexCount, GL_UNSIGNED_INT, offset);
+}
+
 bool ScenePass::Variant::build(GraphicsApi api, const char* name, const char* defines, std::string& error) {
     if (!program.build(api, name, shaders::kMeshVertex, shaders::kMeshFragment, error, defines)) return false;
     const GlProgram& p = program;
-    loc = Locations{p.loc("uModel"),       p.loc("uViewProj"),      p.loc("uNormalMat"),  p.loc("uShadowMat"),
-                    p.loc("uColor"),       p.loc("uEmission"),      p.loc("uLit"),        p.loc("uHasTex"),
-                    p.loc("uSunDir"),      p.loc("uSunColor"),      p.loc("uSkyAmbient"), p.loc("uGroundAmbient"),
-                    p.loc("uShadowOn"),    p.loc("uShadowTexel"),   p.loc("uShadowMap"),  p.loc("uTex"),
-                    p.loc("uCamPos"),      p.loc("uFogColor"),      p.loc("uFogDensity"), p.loc("uPointCount"),
-                    p.loc("uPointPos"),    p.loc("uPointColor")};
+    loc = Locations{p.loc("uModel"),       p.loc("uViewProj"),    p.loc("uNormalMat"),    p.loc("uShadowMat"),
+                    p.loc("uColor"),       p.loc("uEmission"),    p.loc("uLit"),          p.loc("uSunDir"),
+                    p.loc("uSunColor"),    p.loc("uSkyAmbient"),  p.loc("uGroundAmbient"), p.loc("uShadowTexel"),
+                    p.loc("uShadowMap"),   p.loc("uTex"),         p.loc("uCamPos"),       p.loc("uFogColor"),
+                    p.loc("uFog"),         p.loc("uPointCount"),  p.loc("uPointPos"),     p.loc("uPointColor")};
     return true;
 }
 
 bool ScenePass::init(GraphicsApi api, std::string& error) {
-    if (!full_.build(api, "mesh", "", error)) return false;
-    if (!vertexLit_.build(api, "mesh, lit per vertex", "#define SK_VERTEX_LIT 1\n", error)) return false;
+    const char* const names[kModes][2] = {{"mesh, lit per vertex", "mesh, lit per vertex, textured"},
+                                          {"mesh", "mesh, textured"},
+                                          {"mesh, shadowed", "mesh, shadowed, textured"}};
+    const char* const defines[kModes][2] = {
+        {"#define SK_VERTEX_LIT 1\n", "#define SK_VERTEX_LIT 1\n#define SK_TEXTURED 1\n"},
+        {"", "#define SK_TEXTURED 1\n"},
+        {"#define SK_SHADOWS 1\n", "#define SK_SHADOWS 1\n#define SK_TEXTURED 1\n"}};
+    for (int m = 0; m < kModes; ++m)
+        for (int t = 0; t < 2; ++t)
+            if (!variants_[m][t].build(api, names[m][t], defines[m][t], error)) return false;
     fallback_.setColor(Color{0.78f, 0.78f, 0.78f, 1});
     return true;
 }
 
 void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out) {
     out.clear();
+    triangles_ = 0;
+    statics_.beginFrame(engine.scenes().loadCount());
     for (const auto& root : engine.roots())
-        if (root->activeInHierarchy() && !root->isDestroyed()) visit(*root, view, meshes, out);
+        if (root->activeInHierarchy() && !root->isDestroyed()) visit(*root, view, meshes, out, false);
+    statics_.update(out.staticParts, engine.scenes().loadCount(), meshes, &fallback_);
+    statics_.collect(view, out);
     if (view.hasCamera) {
         std::sort(out.transparent.begin(), out.transparent.end(),
                   [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
@@ -54,8 +75,12 @@ void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes
     }
 }
 
-void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out) {
+void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic) {
     const bool layerDrawn = o.layer() >= 0 && o.layer() < 32 && (view.cullingMask >> o.layer() & 1u);
+    if (StaticGeometry* part = o.get<StaticGeometry>(); part && !inStatic && part->isActiveAndEnabled()) {
+        out.staticParts.push_back(part);
+        inStatic = true;
+    }
     for (const auto& cp : o.components()) {
         Component* c = cp.get();
         if (c->isDestroyed()) continue;
@@ -63,6 +88,7 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
         if (t.isA(typeOf<MeshRenderer>())) {
             auto* r = static_cast<MeshRenderer*>(c);
             if (!r->isDrawn() || !layerDrawn || !view.hasCamera) continue;
+            if (inStatic && statics_.merged(r)) continue;
             const GpuMesh* mesh = nullptr;
             if (const MeshData* d = r->meshData())
                 mesh = &meshes.inlineMesh(*d);
@@ -92,6 +118,9 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
             if (tm->isDrawn() && layerDrawn && !tm->text().empty()) out.texts.push_back(tm);
         } else if (t.isA(typeOf<LensFlare>())) {
             out.flares.push_back(static_cast<LensFlare*>(c));
+        } else if (t.isA(typeOf<BlobShadow>())) {
+            auto* b = static_cast<BlobShadow*>(c);
+            if (b->isActiveAndEnabled() && layerDrawn) out.blobs.push_back(b);
         } else if (t.isA(typeOf<Light>())) {
             auto* l = static_cast<Light*>(c);
             if (l->isLit()) out.lights.push_back(l);
@@ -99,29 +128,36 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
     }
     for (size_t i = 0; i < o.childCount(); ++i) {
         SceneObject& ch = o.child(i);
-        if (ch.activeSelf() && !ch.isDestroyed()) visit(ch, view, meshes, out);
+        if (ch.activeSelf() && !ch.isDestroyed()) visit(ch, view, meshes, out, inStatic);
     }
 }
 
 int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures) {
-    const Locations& loc_ = current_->loc;
     int calls = 0;
     bool mirrored = false;
-    GLuint bound = 0;
+    GLuint boundTex = 0;
     for (const DrawItem& it : items) {
         const Material& m = *it.material;
+        const GLuint tex = textures.get(m.texture());
+        const Variant& var = variants_[mode_][tex != textures.white() ? 1 : 0];
+        if (&var != bound_) {
+            bound_ = &var;
+            var.program.use();
+        }
+        const Locations& loc_ = var.loc;
         setMat4(loc_.model, it.model);
         const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
         glUniformMatrix3fv(loc_.normalMat, 1, GL_FALSE, &normal[0][0]);
         const Color c = m.color(), e = m.emissionColor();
         glUniform4f(loc_.color, c.r, c.g, c.b, c.a);
         glUniform3f(loc_.emission, e.r, e.g, e.b);
-        glUniform1i(loc_.lit, isUnlit(m) ? 0 : 1);
-        GLuint tex = textures.get(m.texture());
-        glUniform1i(loc_.hasTex, tex != textures.white() ? 1 : 0);
-        if (tex != bound) {
+        const bool lit = !isUnlit(m);
+        glUniform1i(loc_.lit, lit ? 1 : 0);
+        // Unlit surfaces (signs, glows) show their own colour at any distance.
+        glUniform2f(loc_.fog, lit ? fog_.x : 0.0f, lit ? fog_.y : 0.0f);
+        if (tex != boundTex) {
             glBindTexture(GL_TEXTURE_2D, tex);
-            bound = tex;
+            boundTex = tex;
         }
         // A mirrored object turns its triangles round.
         if (it.mirrored != mirrored) {
@@ -129,7 +165,8 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
             glFrontFace(mirrored ? GL_CCW : GL_CW);
         }
         glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        drawTriangles(it);
+        triangles_ += it.count() / 3;
         ++calls;
     }
     if (mirrored) glFrontFace(GL_CW);
@@ -138,31 +175,34 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
 }
 
 void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
-    current_ = view.shadows || view.pointCount > 0 ? &full_ : &vertexLit_;
-    const Locations& loc_ = current_->loc;
-    current_->program.use();
-    setMat4(loc_.viewProj, view.viewProj);
-    setMat4(loc_.shadowMat, view.shadowMatrix);
-    setVec3(loc_.sunDir, view.sunDirection);
-    setVec3(loc_.sunColor, view.hasSun ? view.sunColor : Vec3(0));
-    setVec3(loc_.skyAmbient, view.skyAmbient);
-    setVec3(loc_.groundAmbient, view.groundAmbient);
-    glUniform1i(loc_.shadowOn, view.shadows ? 1 : 0);
-    glUniform1f(loc_.shadowTexel, view.shadowTexel);
-    setVec3(loc_.camPos, view.cameraPosition);
-    setVec3(loc_.fogColor, view.fogColor);
-    glUniform1f(loc_.fogDensity, view.fogDensity);
-    glUniform1i(loc_.pointCount, view.pointCount);
+    mode_ = view.shadows ? kShadowed : view.pointCount > 0 ? kPixelLit : kVertexLit;
+    const float span = std::max(view.fogEnd - view.fogStart, 0.001f);
+    fog_ = Vec2(1.0f / span, -view.fogStart / span);
     Vec4 pos[4];
     Vec3 col[4];
     for (int i = 0; i < 4; ++i) {
         pos[i] = Vec4(view.points[static_cast<size_t>(i)].position, view.points[static_cast<size_t>(i)].range);
         col[i] = view.points[static_cast<size_t>(i)].color;
     }
-    glUniform4fv(loc_.pointPos, 4, &pos[0].x);
-    glUniform3fv(loc_.pointColor, 4, &col[0].x);
-    glUniform1i(loc_.tex, 0);
-    glUniform1i(loc_.shadowMap, 2);
+    for (const Variant& var : variants_[mode_]) {
+        const Locations& loc_ = var.loc;
+        var.program.use();
+        setMat4(loc_.viewProj, view.viewProj);
+        setMat4(loc_.shadowMat, view.shadowMatrix);
+        setVec3(loc_.sunDir, view.sunDirection);
+        setVec3(loc_.sunColor, view.hasSun ? view.sunColor : Vec3(0));
+        setVec3(loc_.skyAmbient, view.skyAmbient);
+        setVec3(loc_.groundAmbient, view.groundAmbient);
+        glUniform1f(loc_.shadowTexel, view.shadowTexel);
+        setVec3(loc_.camPos, view.cameraPosition);
+        setVec3(loc_.fogColor, view.fogColor);
+        glUniform1i(loc_.pointCount, view.pointCount);
+        glUniform4fv(loc_.pointPos, 4, &pos[0].x);
+        glUniform3fv(loc_.pointColor, 4, &col[0].x);
+        glUniform1i(loc_.tex, 0);
+        glUniform1i(loc_.shadowMap, 2);
+    }
+    bound_ = &variants_[mode_][1];
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
@@ -204,7 +244,7 @@ int ScenePass::drawBlended(const FrameView& view, SceneLists& lists, TextureCach
         calls += textBatch.end();
     }
     if (!lists.transparent.empty()) {
-        current_->program.use();
+        bound_ = nullptr;  // the text batch had its own program
         glEnable(GL_CULL_FACE);
         calls += drawItems(view, lists.transparent, textures);
     }

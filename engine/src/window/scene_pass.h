@@ -12,10 +12,12 @@
 #include "frame_view.h"
 #include "gl_program.h"
 #include "meshes.h"
+#include "static_batches.h"
 #include "textures.h"
 #include "ui_batch.h"
 
 namespace sk {
+class BlobShadow;
 class LensFlare;
 class Light;
 class Sky;
@@ -30,7 +32,18 @@ struct DrawItem {
     float distance = 0;  // from the camera, for sorting
     bool castShadows = true;
     bool mirrored = false;
+    // Part of the mesh's indices (a run of a merged static cell), which use
+    // the vertices firstVertex..lastVertex; count < 0: all of them.
+    GLsizei firstIndex = 0;
+    GLsizei indexCount = -1;
+    GLuint firstVertex = 0, lastVertex = 0;
+    GLsizei count() const { return indexCount < 0 ? mesh->indexCount : indexCount; }
 };
+
+// Draws an item's triangles. A part of a mesh names its vertex range: the
+// driver would otherwise scan the indices for it on every draw (and, in a
+// software rasteriser, wait for the frame so far to finish first).
+void drawTriangles(const DrawItem& item);
 
 // Everything the frame draws from the scene, found in one walk.
 struct SceneLists {
@@ -40,7 +53,11 @@ struct SceneLists {
     std::vector<TextMesh*> texts;
     std::vector<LensFlare*> flares;  // on active objects, enabled or not (they fade)
     std::vector<Light*> lights;
+    std::vector<BlobShadow*> blobs;
+    std::vector<StaticGeometry*> staticParts;
     void clear() {
+        blobs.clear();
+        staticParts.clear();
         opaque.clear();
         transparent.clear();
         casters.clear();
@@ -63,24 +80,38 @@ public:
 
 
 private:
-    void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out);
+    // `inStatic`: under a static part, whose renderers the merged draws show.
+    void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic);
     int drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures);
     void setFrameUniforms(const FrameView& view, GLuint shadowMap);
 
     struct Locations {
-        GLint model, viewProj, normalMat, shadowMat, color, emission, lit, hasTex, sunDir, sunColor, skyAmbient,
-            groundAmbient, shadowOn, shadowTexel, shadowMap, tex, camPos, fogColor, fogDensity, pointCount, pointPos,
-            pointColor;
+        GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
+            shadowTexel, shadowMap, tex, camPos, fogColor, fog, pointCount, pointPos, pointColor;
     };
     struct Variant {
         GlProgram program;
         Locations loc{};
         bool build(GraphicsApi api, const char* name, const char* defines, std::string& error);
     };
-    // Per-pixel lighting (shadows, point lights) and per-vertex lighting.
-    Variant full_, vertexLit_;
-    Variant* current_ = &full_;
+    // The lighting of a frame: per vertex, per pixel (point lights), per
+    // pixel with the shadow map.
+    enum Mode { kVertexLit, kPixelLit, kShadowed, kModes };
+    // [mode][textured]
+    Variant variants_[kModes][2];
+    Mode mode_ = kVertexLit;
+    const Variant* bound_ = nullptr;
+    Vec2 fog_{0};
     Material fallback_{"Default"};
+    StaticBatches statics_;
+
+public:
+    const StaticBatches& statics() const { return statics_; }
+    // Triangles drawn by drawOpaque and drawBlended since collect().
+    int triangles() const { return triangles_; }
+
+private:
+    int triangles_ = 0;
 };
 
 }  // namespace sk::gfx

@@ -169,11 +169,15 @@ PumpResult EventPump::pump(InputRouter& router) {
     PumpResult result;
     Window& w = impl_->window;
     // Window coordinates from SDL are in window units; the surface may have
-    // more pixels (high-DPI), and the canvas maps surface pixels.
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(w.nativeHandle()), &ww, &wh);
-    float sx = ww > 0 ? static_cast<float>(w.width()) / static_cast<float>(ww) : 1.0f;
-    float sy = wh > 0 ? static_cast<float>(w.height()) / static_cast<float>(wh) : 1.0f;
+    // more pixels (high-DPI), and the canvas maps surface pixels. The ratio
+    // comes from SDL's own two sizes (which agree with each other even where
+    // SDL is wrong about the window, as with no window manager).
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(w.nativeHandle());
+    SDL_GetWindowSize(sdlWindow, &ww, &wh);
+    SDL_GL_GetDrawableSize(sdlWindow, &dw, &dh);
+    float sx = ww > 0 && dw > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    float sy = wh > 0 && dh > 0 ? static_cast<float>(dh) / static_cast<float>(wh) : 1.0f;
     auto px = [&](int x, int y) { return Vec2(static_cast<float>(x) * sx, static_cast<float>(y) * sy); };
     auto fingerPx = [&](float nx, float ny) {
         return Vec2(nx * static_cast<float>(w.width()), ny * static_cast<float>(w.height()));

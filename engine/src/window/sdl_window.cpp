@@ -3,11 +3,83 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 #include "gl.h"
 
 namespace sk {
+
+namespace {
+
+// The size of the surface GL really draws into, asked of EGL or GLX for the
+// current context. SDL's own idea can be wrong: with no window manager a full
+// screen request leaves the X window as it was while SDL reports the
+// display's size, and the offscreen driver keeps its surface's first size
+// whatever the window is resized to. Both libraries are already loaded by
+// SDL when a context exists; their entry points are found without linking
+// either (the window layer links GLVND's plain GL only).
+class SurfaceSize {
+public:
+    bool query(int& width, int& height) {
+        if (!resolved_) resolve();
+        if (eglSurface_ && eglDisplay_ && eglQuery_) {
+            constexpr int kDraw = 0x3059, kWidth = 0x3057, kHeight = 0x3056;
+            if (void* surface = eglSurface_(kDraw)) {
+                int w = 0, h = 0;
+                if (eglQuery_(eglDisplay_(), surface, kWidth, &w) && eglQuery_(eglDisplay_(), surface, kHeight, &h) &&
+                    w > 0 && h > 0) {
+                    width = w;
+                    height = h;
+                    return true;
+                }
+            }
+        }
+        if (glxDrawable_ && glxDisplay_ && glxQuery_) {
+            constexpr int kWidth = 0x801D, kHeight = 0x801E;
+            if (unsigned long drawable = glxDrawable_()) {
+                unsigned w = 0, h = 0;
+                glxQuery_(glxDisplay_(), drawable, kWidth, &w);
+                glxQuery_(glxDisplay_(), drawable, kHeight, &h);
+                if (w > 0 && h > 0) {
+                    width = static_cast<int>(w);
+                    height = static_cast<int>(h);
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    template <class F>
+    static void find(void* lib, const char* name, F& out) {
+        out = lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
+    }
+    void resolve() {
+        resolved_ = true;
+        void* egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        find(egl, "eglGetCurrentDisplay", eglDisplay_);
+        find(egl, "eglGetCurrentSurface", eglSurface_);
+        find(egl, "eglQuerySurface", eglQuery_);
+        void* glx = dlopen("libGLX.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!glx) glx = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD);
+        find(glx, "glXGetCurrentDisplay", glxDisplay_);
+        find(glx, "glXGetCurrentDrawable", glxDrawable_);
+        find(glx, "glXQueryDrawable", glxQuery_);
+        // dlopen's references are kept: the libraries stay loaded with SDL's video anyway.
+    }
+    bool resolved_ = false;
+    void* (*eglDisplay_)() = nullptr;
+    void* (*eglSurface_)(int) = nullptr;
+    unsigned (*eglQuery_)(void*, void*, int, int*) = nullptr;
+    void* (*glxDisplay_)() = nullptr;
+    unsigned long (*glxDrawable_)() = nullptr;
+    void (*glxQuery_)(void*, unsigned long, int, unsigned*) = nullptr;
+};
+
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
@@ -19,6 +91,7 @@ struct Window::Impl {
     int width = 0;
     int height = 0;
     bool fullscreen = false;
+    SurfaceSize surface;
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -118,7 +191,7 @@ void* Window::nativeHandle() const { return impl_->window; }
 void Window::refreshSize() {
     if (!impl_->window) return;
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+    if (!impl_->surface.query(w, h)) SDL_GL_GetDrawableSize(impl_->window, &w, &h);
     if (w <= 0 || h <= 0) SDL_GetWindowSize(impl_->window, &w, &h);
     impl_->width = w;
     impl_->height = h;

@@ -81,7 +81,7 @@ int ShadowPass::draw(FrameView& view, const SceneLists& lists) {
         if (std::fabs(lc.x) > kHalfExtent + r || std::fabs(lc.y) > kHalfExtent + r) continue;
         setMat4(mvp_, lightVP * it.model);
         glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        drawTriangles(it);
         ++calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);

@@ -1,55 +1,79 @@
 #include "sky_pass.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <vector>
+#include <utility>
 
 #include "engine/visual/material.h"
 #include "shaders.h"
 
 namespace sk::gfx {
 
+namespace {
+
+// GL's cube faces in order (+X, -X, +Y, -Y, +Z, -Z): the direction a face
+// texel looks along is col0 * sc + col1 * tc + col2, with sc and tc the
+// face's own coordinates in -1..1 as the cube lookup works them out.
+const Vec3 kFaceAxes[6][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}},  {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}},
+    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},    {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}},   {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}},
+};
+
+}  // namespace
+
 SkyPass::~SkyPass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (cube_) glDeleteTextures(1, &cube_);
+    if (fbo_) glDeleteFramebuffers(1, &fbo_);
 }
 
 bool SkyPass::init(GraphicsApi api, std::string& error) {
-    if (!program_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-    invViewProj_ = program_.loc("uInvViewProj");
-    camPos_ = program_.loc("uCamPos");
-    rotation_ = program_.loc("uRotation");
-    zenith_ = program_.loc("uZenith");
-    horizon_ = program_.loc("uHorizon");
-    ground_ = program_.loc("uGround");
-    toSun_ = program_.loc("uToSun");
-    sunColor_ = program_.loc("uSunColor");
-    hasTex_ = program_.loc("uHasTex");
-    tex_ = program_.loc("uTex");
-    std::vector<Vec2> points;
-    points.reserve(static_cast<size_t>((kColumns + 1) * (kRows + 1)));
-    for (int y = 0; y <= kRows; ++y)
-        for (int x = 0; x <= kColumns; ++x)
-            points.emplace_back(-1 + 2 * static_cast<float>(x) / kColumns, -1 + 2 * static_cast<float>(y) / kRows);
-    std::vector<uint32_t> idx;
-    for (int y = 0; y < kRows; ++y)
-        for (int x = 0; x < kColumns; ++x) {
-            const auto a = static_cast<uint32_t>(y * (kColumns + 1) + x), b = a + 1, c = a + kColumns + 1, d = c + 1;
-            idx.insert(idx.end(), {a, b, d, a, d, c});
-        }
-    indexCount_ = static_cast<GLsizei>(idx.size());
+    api_ = api;
+    if (!bakeProgram_.build(api, "sky bake", shaders::kSkyBakeVertex, shaders::kSkyBakeFragment, error)) return false;
+    if (!drawProgram_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+    if (!drawNoSunProgram_.build(api, "sky, sun out of view", shaders::kSkyVertex, shaders::kSkyFragment, error,
+                                 "#define SK_NO_SUN 1\n"))
+        return false;
+    bakeFace_ = bakeProgram_.loc("uFace");
+    bakeZenith_ = bakeProgram_.loc("uZenith");
+    bakeHorizon_ = bakeProgram_.loc("uHorizon");
+    bakeGround_ = bakeProgram_.loc("uGround");
+    bakeSunColor_ = bakeProgram_.loc("uSunColor");
+    bakeHasTex_ = bakeProgram_.loc("uHasTex");
+    bakeTex_ = bakeProgram_.loc("uTex");
+    bakeSize_ = bakeProgram_.loc("uSize");
+    for (auto [p, l] : {std::pair{&drawProgram_, &withSun_}, std::pair{&drawNoSunProgram_, &noSun_}}) {
+        l->invViewProj = p->loc("uInvViewProj");
+        l->camPos = p->loc("uCamPos");
+        l->rotation = p->loc("uRotation");
+        l->toSun = p->loc("uToSun");
+        l->sunColor = p->loc("uSunColor");
+        l->cube = p->loc("uSky");
+    }
+    // Both programs draw one triangle over the target from gl_VertexID alone.
     glGenVertexArrays(1, &vao_);
-    glBindVertexArray(vao_);
-    glGenBuffers(1, &vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Vec2)), points.data(), GL_STATIC_DRAW);
-    glGenBuffers(1, &ibo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vec2), nullptr);
-    glBindVertexArray(0);
+    glGenTextures(1, &cube_);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, GL_RGBA8, kFaceSize, kFaceSize, 0,
+                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glGenFramebuffers(1, &fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X, cube_, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the sky's cube map cannot be drawn into (framebuffer status " + std::to_string(status) + ")";
+        return false;
+    }
     return true;
 }
 
@@ -68,66 +92,127 @@ void SkyPass::describe(Sky* sky, FrameView& view) {
     view.fogColor = view.horizon;
 }
 
-void SkyPass::draw(const FrameView& view, Sky* sky, TextureCache& textures) {
-    program_.use();
-    setMat4(invViewProj_, glm::inverse(view.viewProj));
-    setVec3(camPos_, view.cameraPosition);
-    float rotation = 0;
-    GLuint tex = textures.white();
-    if (sky) {
-        Material& m = sky->material();
-        rotation = m.getFloat(kSkyRotationProperty) * kDeg2Rad;
-        if (!m.texture().empty()) tex = textures.get(m.texture());
+bool SkyPass::prepare(const FrameView& view, Sky* sky, TextureCache& textures) {
+    Look look;
+    look.zenith = view.zenith;
+    look.horizon = view.horizon;
+    look.ground = view.ground;
+    look.sunColor = view.hasSun ? glm::min(view.sunColor, Vec3(1.5f)) : Vec3(0);
+    look.image = 0;
+    if (sky && !sky->material().texture().empty()) {
+        const GLuint tex = textures.get(sky->material().texture());
+        if (tex != textures.white()) look.image = tex;
     }
-    glUniform1f(rotation_, rotation);
-    setVec3(zenith_, view.zenith);
-    setVec3(horizon_, view.horizon);
-    setVec3(ground_, view.ground);
-    setVec3(toSun_, -view.sunDirection);
-    setVec3(sunColor_, view.hasSun ? glm::min(view.sunColor, Vec3(1.5f)) : Vec3(0));
-    glUniform1i(hasTex_, tex != textures.white() ? 1 : 0);
-    glUniform1i(tex_, 0);
+    hasImage_ = look.image != 0;
+    if (look == baked_) return false;
+    bake(look);
+    baked_ = look;
+    return true;
+}
+
+void SkyPass::bake(const Look& look) {
+    ++bakes_;
+    bakeProgram_.use();
+    setVec3(bakeZenith_, look.zenith);
+    setVec3(bakeHorizon_, look.horizon);
+    setVec3(bakeGround_, look.ground);
+    setVec3(bakeSunColor_, look.sunColor);
+    glUniform1i(bakeHasTex_, look.image ? 1 : 0);
+    glUniform1i(bakeTex_, 0);
+    glUniform1f(bakeSize_, static_cast<float>(kFaceSize));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    // At the far plane, behind everything drawn so far.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D, look.image);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glViewport(0, 0, kFaceSize, kFaceSize);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
     glBindVertexArray(vao_);
-    // Rows of the grid that look only at the ground show the ground colour,
-    // which the frame was cleared to already: they are skipped (an image sky
-    // has no plain ground and is drawn whole).
-    const Mat4 inv = glm::inverse(view.viewProj);
-    auto lookY = [&](float x, float y) {
-        Vec4 far = inv * Vec4(x, y, 1, 1);
-        Vec3 d = Vec3(far) / far.w - view.cameraPosition;
-        float len = glm::length(d);
-        return len > 0 ? d.y / len : 0.0f;
-    };
-    const GLsizei perRow = kColumns * 6;
-    int first = -1;
-    auto flush = [&](int end) {
-        if (first < 0) return;
-        glDrawElements(GL_TRIANGLES, perRow * (end - first), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<uintptr_t>(first) * perRow * sizeof(uint32_t)));
-        first = -1;
-    };
-    float below = lookY(-1, -1), belowR = lookY(1, -1);
-    for (int r = 0; r < kRows; ++r) {
-        const float y1 = -1 + 2 * static_cast<float>(r + 1) / kRows;
-        const float above = lookY(-1, y1), aboveR = lookY(1, y1);
-        const bool open = tex != textures.white() || std::max({below, belowR, above, aboveR, lookY(0, y1)}) > kGroundBelow;
-        if (open && first < 0) first = r;
-        if (!open) flush(r);
-        below = above;
-        belowR = aboveR;
+    for (int f = 0; f < 6; ++f) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f),
+                               cube_, 0);
+        const glm::mat3 axes(kFaceAxes[f][0], kFaceAxes[f][1], kFaceAxes[f][2]);
+        glUniformMatrix3fv(bakeFace_, 1, GL_FALSE, &axes[0][0]);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
     }
-    flush(kRows);
     glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void SkyPass::draw(const FrameView& view, Sky* sky) {
+    const Vec3 d = -view.sunDirection;
+    const Vec3 sunColor = hasImage_ ? Vec3(0) : baked_.sunColor;
+    // The glow reaches 60 degrees from the sun; the view's corners are its
+    // widest directions.
+    const float tanHalf = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
+    const float aspect = static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
+    const float halfDiagonal = std::atan(tanHalf * std::sqrt(1 + aspect * aspect));
+    const float fromSun = std::acos(std::clamp(glm::dot(glm::normalize(view.cameraForward), d), -1.0f, 1.0f));
+    const bool glow = sunColor != Vec3(0) && fromSun - halfDiagonal < 60 * kDeg2Rad;
+    const DrawLocations& loc = glow ? withSun_ : noSun_;
+    (glow ? drawProgram_ : drawNoSunProgram_).use();
+    const Mat4 inv = glm::inverse(view.viewProj);
+    setMat4(loc.invViewProj, inv);
+    setVec3(loc.camPos, view.cameraPosition);
+    const float rotation = sky ? sky->material().getFloat(kSkyRotationProperty) * kDeg2Rad : 0.0f;
+    glUniform1f(loc.rotation, rotation);
+    // The sun stays where the light is while the sky turns beneath it: its
+    // direction is turned with the sky's, so the glow is found in the turned frame.
+    const float c = std::cos(rotation), s = std::sin(rotation);
+    setVec3(loc.toSun, Vec3(c * d.x - s * d.z, d.y, s * d.x + c * d.z));
+    setVec3(loc.sunColor, sunColor);
+    glUniform1i(loc.cube, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
+    if (api_ == GraphicsApi::Desktop) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);  // always so in GLES 3.0
+
+    // Rows of the screen that look only at the ground show the ground colour,
+    // which the frame was cleared to already: they are cut off (an image sky
+    // has no plain ground and is drawn whole).
+    int firstRow = 0, endRow = kRows;
+    if (!hasImage_) {
+        auto lookY = [&](float x, float y) {
+            Vec4 far = inv * Vec4(x, y, 1, 1);
+            Vec3 dir = Vec3(far) / far.w - view.cameraPosition;
+            float len = glm::length(dir);
+            return len > 0 ? dir.y / len : 0.0f;
+        };
+        firstRow = -1;
+        endRow = 0;
+        float below = std::max({lookY(-1, -1), lookY(0, -1), lookY(1, -1)});
+        for (int r = 0; r < kRows; ++r) {
+            const float y1 = -1 + 2 * static_cast<float>(r + 1) / kRows;
+            const float above = std::max({lookY(-1, y1), lookY(0, y1), lookY(1, y1)});
+            if (std::max(below, above) > kGroundBelow) {
+                if (firstRow < 0) firstRow = r;
+                endRow = r + 1;
+            }
+            below = above;
+        }
+    }
+    if (firstRow >= 0 && endRow > firstRow) {
+        const int y0 = firstRow * view.height / kRows, y1 = endRow * view.height / kRows;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, y0, view.width, y1 - y0);
+        // At the far plane, behind everything drawn so far.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(vao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace sk::gfx

@@ -20,14 +20,16 @@ UiBatch::~UiBatch() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-void UiBatch::init(const GlProgram& program, const Font& font, GLuint white) {
-    program_ = &program;
+void UiBatch::init(const GlProgram* const programs[kLooks], const Font& font, GLuint white) {
     font_ = &font;
     white_ = white;
-    matrixLoc_ = program.loc("uMatrix");
-    program.use();
-    glUniform1i(program.loc("uTex"), 0);
-    glUniform1i(program.loc("uFont"), 1);
+    for (int i = 0; i < kLooks; ++i) {
+        programs_[i] = programs[i];
+        matrixLocs_[i] = programs[i]->loc("uMatrix");
+        programs[i]->use();
+        glUniform1i(programs[i]->loc("uTex"), 0);
+        glUniform1i(programs[i]->loc("uFont"), 1);
+    }
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -58,9 +60,14 @@ void UiBatch::begin(const Mat4& matrix, Vec2 canvas) {
     quads_ = 0;
 }
 
-UiBatch::Segment& UiBatch::current() {
-    if (segments_.empty() || segments_.back().texture != texture_ || segments_.back().blend != blend_)
-        segments_.push_back(Segment{texture_, blend_, static_cast<uint32_t>(vertices_.size()), 0});
+UiBatch::Segment& UiBatch::current(float kind) {
+    // An image in the plain white texture is a plain colour: no lookup at all.
+    const int look = kind == kImage && texture_ == white_ ? kLooks - 1 : std::clamp(static_cast<int>(kind), 0, kLooks - 2);
+    // Text and glows never read the image: they need not split a run of them.
+    const GLuint texture = look == kImage ? texture_ : white_;
+    if (segments_.empty() || segments_.back().texture != texture || segments_.back().blend != blend_ ||
+        segments_.back().look != look)
+        segments_.push_back(Segment{texture, blend_, look, static_cast<uint32_t>(vertices_.size()), 0});
     return segments_.back();
 }
 
@@ -80,7 +87,7 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
     if (c.a <= 0) return;
     uint8_t col[4];
     toBytes(c, col);
-    Segment& s = current();
+    Segment& s = current(kind);
     const int order[6] = {0, 1, 2, 0, 2, 3};
     for (int i : order) push(p[i], uv[i], col, kind);
     s.count += 6;
@@ -97,7 +104,7 @@ void UiBatch::triangle(const Vec3 p[3], const Vec2 uv[3], const Color& c, float 
     if (c.a <= 0) return;
     uint8_t col[4];
     toBytes(c, col);
-    Segment& s = current();
+    Segment& s = current(kind);
     for (int i = 0; i < 3; ++i) push(p[i], uv[i], col, kind);
     s.count += 3;
 }
@@ -133,8 +140,11 @@ void UiBatch::text(std::string_view s, const Rect& box, float size, const Color&
 
 int UiBatch::end() {
     if (vertices_.empty()) return 0;
-    program_->use();
-    setMat4(matrixLoc_, matrix_);
+    for (int i = 0; i < kLooks; ++i) {
+        programs_[i]->use();
+        setMat4(matrixLocs_[i], matrix_);
+    }
+    int look = -1;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     if (vertices_.size() > gpuCapacity_) {
@@ -159,6 +169,10 @@ int UiBatch::end() {
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
             else
                 glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        if (s.look != look) {
+            look = s.look;
+            programs_[look]->use();
         }
         glBindTexture(GL_TEXTURE_2D, s.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(s.first), static_cast<GLsizei>(s.count));

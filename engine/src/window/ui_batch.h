@@ -33,7 +33,9 @@ public:
     UiBatch(const UiBatch&) = delete;
     UiBatch& operator=(const UiBatch&) = delete;
 
-    void init(const GlProgram& program, const Font& font, GLuint white);
+    // The four looks' programs, in kind order, with plain colour last.
+    static constexpr int kLooks = 4;
+    void init(const GlProgram* const programs[kLooks], const Font& font, GLuint white);
 
     // Starts collecting for one matrix (canvas or view-projection).
     void begin(const Mat4& matrix, Vec2 canvas);
@@ -64,15 +66,16 @@ private:
     struct Segment {
         GLuint texture;
         Blend blend;
+        int look;
         uint32_t first;
         uint32_t count;
     };
     void push(const Vec3& p, const Vec2& uv, const uint8_t* c, float kind);
-    Segment& current();
+    Segment& current(float kind);
 
-    const GlProgram* program_ = nullptr;
+    const GlProgram* programs_[kLooks] = {};
     const Font* font_ = nullptr;
-    GLint matrixLoc_ = -1;
+    GLint matrixLocs_[kLooks] = {-1, -1, -1, -1};
     GLuint vao_ = 0, vbo_ = 0;
     size_t gpuCapacity_ = 0;
     GLuint white_ = 0;

@@ -2,6 +2,7 @@
 // files fill them, and scripts read and write them headless.
 #pragma once
 
+#include "engine/visual/blob_shadow.h"
 #include "engine/visual/camera.h"
 #include "engine/visual/lens_flare.h"
 #include "engine/visual/light.h"
@@ -11,6 +12,7 @@
 #include "engine/visual/mesh_renderer.h"
 #include "engine/visual/particle_burst.h"
 #include "engine/visual/sky.h"
+#include "engine/visual/static_geometry.h"
 #include "engine/visual/text_mesh.h"
 
 namespace sk {

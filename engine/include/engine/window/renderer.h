@@ -29,8 +29,17 @@ struct RendererSettings {
     // Where fonts, textures and sprites are found (fonts/, textures/).
     std::string contentDir;
     // Shadows of a sun whose Light asks for them; off draws no shadow map.
-    bool shadows = true;
+    // Off by default: on a software rasteriser the map and its lookups cost
+    // more than a frame at 60 fps has. Blob shadows are drawn either way.
+    bool shadows = false;
     int shadowMapSize = 1024;
+    // The 3D scene is drawn at this fraction of the window's size (0.5..1)
+    // and stretched to fill it; the canvas and overlays are always drawn at
+    // the window's own size, so text and buttons stay sharp.
+    float renderScale = 1.0f;
+    // Waits for the GPU after every pass so RenderStats can say what each
+    // one costs (benchmarks); slows the frame a little.
+    bool timePasses = false;
 };
 
 // 2D drawing on the canvas, in reference pixels (origin bottom-left, y up).
@@ -55,6 +64,7 @@ public:
 struct RenderStats {
     int drawCalls = 0;
     int meshes = 0;
+    int triangles = 0;  // of the scene's meshes, as drawn through the camera
     int uiQuads = 0;
     int textGlyphs = 0;
     // draw() itself: wall-clock time, the CPU time of the calling thread (our
@@ -64,6 +74,20 @@ struct RenderStats {
     float cpuMs = 0;
     float walkMs = 0;
     unsigned glError = 0;  // the first GL error the frame raised, 0 for none
+    // With RendererSettings::timePasses, each pass's wall-clock time up to
+    // the GPU having finished it.
+    struct Passes {
+        float shadows = 0;  // the sun's shadow map
+        float scene = 0;    // clear, opaque meshes, 3D text, transparent meshes, flares
+        float blobs = 0;    // blob shadows
+        float sky = 0;      // the sky behind the meshes (and its bake, on the frames that bake)
+        float upscale = 0;  // stretching a scaled scene to the window
+        float ui = 0;       // the canvas and the overlays
+    } passMs;
+    bool skyBaked = false;  // the sky's look changed and was baked again this frame
+    // The 3D scene's own size in pixels (the window's, times the render scale).
+    int sceneWidth = 0;
+    int sceneHeight = 0;
 };
 
 class Renderer final : public FrameListener {
