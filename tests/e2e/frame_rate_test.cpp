@@ -14,7 +14,7 @@
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
 #include "game_types.h"
-#include "test_world.h"
+#include "proving_ground_level.h"
 
 namespace {
 
@@ -48,18 +48,7 @@ public:
     }
 };
 
-struct Level {
-    sktest::TestWorld world;
-    sk::Engine& e = world.engine();
-    Level() {
-        skapp::registerGameTypes();
-        ads::ScriptedAds(ads::AdService::get()).reset();
-        ads::AdService::get().attach(e, ads::AdSettings{});
-        EXPECT_TRUE(e.scenes().loadBuildList(e.config().contentDir + "/build.json"));
-        EXPECT_TRUE(e.scenes().switchTo(e.scenes().indexOf("Proving Ground"))) << world.logText();
-    }
-    ~Level() { ads::AdService::get().detach(); }
-};
+using Level = sktest::ProvingGroundLevel;
 
 bool finite(const sk::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(const sk::Quat& q) { return std::isfinite(q.w) && finite(sk::Vec3(q.x, q.y, q.z)); }

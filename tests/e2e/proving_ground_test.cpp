@@ -1,34 +1,17 @@
 // The test level played headless from its scene file, as a player would.
 #include <gtest/gtest.h>
 
-#include "ads/ad_service.h"
-#include "ads/scripted_ads.h"
-#include "bots/player.h"
-#include "engine/scene_manager.h"
-#include "game_types.h"
-#include "play/gameplay_script.h"
-#include "test_world.h"
-
 #include <cmath>
 
-#include "engine/ui/widgets.h"
+#include "bots/player.h"
 #include "engine/save_store.h"
+#include "engine/ui/widgets.h"
+#include "play/gameplay_script.h"
+#include "proving_ground_level.h"
 
 namespace {
 
-struct ProvingGround : ::testing::Test {
-    sktest::TestWorld world;
-    sk::Engine& e = world.engine();
-    void SetUp() override {
-        skapp::registerGameTypes();
-        sktools::registerStandardBots();
-        ads::ScriptedAds(ads::AdService::get()).reset();
-        ads::AdService::get().attach(e, ads::AdSettings{});
-        ASSERT_TRUE(e.scenes().loadBuildList(e.config().contentDir + "/build.json"));
-        ASSERT_TRUE(e.scenes().switchTo(e.scenes().indexOf("Proving Ground"))) << world.logText();
-    }
-    void TearDown() override { ads::AdService::get().detach(); }
-};
+struct ProvingGround : ::testing::Test, sktest::ProvingGroundLevel {};
 
 TEST_F(ProvingGround, TheClockRunsOutTheFailureScreenShowsAndHomeIsNotBuiltYet) {
     sktools::BotRunner bot(e, sktools::findBot("timeout"));

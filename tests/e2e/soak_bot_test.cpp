@@ -6,28 +6,13 @@
 #include <cmath>
 #include <limits>
 
-#include "ads/ad_service.h"
-#include "ads/scripted_ads.h"
 #include "bots/player.h"
-#include "engine/scene_manager.h"
-#include "game_types.h"
-#include "test_world.h"
+#include "proving_ground_level.h"
+
 
 namespace {
 
-struct SoakOnProvingGround : ::testing::Test {
-    sktest::TestWorld world;
-    sk::Engine& e = world.engine();
-    void SetUp() override {
-        skapp::registerGameTypes();
-        sktools::registerStandardBots();
-        ads::ScriptedAds(ads::AdService::get()).reset();
-        ads::AdService::get().attach(e, ads::AdSettings{});
-        ASSERT_TRUE(e.scenes().loadBuildList(e.config().contentDir + "/build.json"));
-        ASSERT_TRUE(e.scenes().switchTo(e.scenes().indexOf("Proving Ground"))) << world.logText();
-    }
-    void TearDown() override { ads::AdService::get().detach(); }
-};
+struct SoakOnProvingGround : ::testing::Test, sktest::ProvingGroundLevel {};
 
 TEST_F(SoakOnProvingGround, PlaysForMinutesWithoutAnError) {
     ASSERT_NE(sktools::findBot("soak"), nullptr);
