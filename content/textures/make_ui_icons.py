@@ -236,7 +236,8 @@ def g_star():
     """Five points round an inner pentagon."""
     rim, waist = 0.9, 0.342
     corner = [math.radians(90 + 72 * i) for i in range(5)]
-    d = polygon([(waist * math.cos(a), waist * math.sin(a)) for a in [c - math.radians(36) for c in corner]])
+    # The pentagon reaches a little past the points' bases so no seam shows.
+    d = polygon([(1.04 * waist * math.cos(a), 1.04 * waist * math.sin(a)) for a in [c - math.radians(36) for c in corner]])
     for c in corner:
         a, b = c - math.radians(36), c + math.radians(36)
         d = union(d, polygon([(waist * math.cos(a), waist * math.sin(a)), (rim * math.cos(c), rim * math.sin(c)),

@@ -262,6 +262,7 @@ CD = "Canvas/LevelComplete"
 complete = panel("LevelComplete", False, [
     label("Title", "Route complete!", 0.5, 0.5, 0, 160, 600, 60, 36),
     {"name": "Stars", "components": [rect(0.5,0.5,0,70,600,100)], "children": [
+        {"name": "Slot%d" % (i+1), "components": [rect(0.5,0.5,(i-1)*120,0,96,96), {"type": "Image", "fields": {"sprite": "ui/star", "color": [1, 1, 1, 0.15], "raycastTarget": False}}]} for i in range(3)] + [
         {"name": "Star%d" % (i+1), "active": False, "components": [rect(0.5,0.5,(i-1)*120,0,96,96), {"type": "Image", "fields": {"sprite": "ui/star", "color": ACCENT}}]} for i in range(3)]},
     label("RewardText", "0", 0.5, 0.5, 0, -20, 300, 50, 24),
     button("Next", "Next", 0.5, 0.5, 120, -130, [bind(CD, "GameCompleteScript", "NextButtonClicked")]),
