@@ -33,7 +33,7 @@ void AdView::draw(sk::UiPainter& p) {
         p.text(ad.headline, head, 20, sk::Color{1, 1, 1, 1}, 3);
         sk::Rect cta{sk::Vec2(r.max.x - w * 0.3f, r.min.y + 8), sk::Vec2(r.max.x - 10, r.max.y - 8)};
         p.fillRect(cta, sk::Color{0.95f, 0.75f, 0.2f, 1});
-        p.text(ad.callToAction, cta, 18, sk::Color{0.1f, 0.1f, 0.15f, 1}, 4);
+        p.text(ad.callToAction, cta, 20, sk::Color{0.1f, 0.1f, 0.15f, 1}, 4);
     }
     if (!layer.isShowing()) return;
     const ads::HouseAd& ad = layer.currentAd();

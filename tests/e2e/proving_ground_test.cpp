@@ -6,6 +6,7 @@
 #include "bots/player.h"
 #include "engine/save_store.h"
 #include "engine/ui/widgets.h"
+#include "engine/visual/camera.h"
 #include "play/gameplay_script.h"
 #include "proving_ground_level.h"
 
@@ -53,6 +54,39 @@ TEST_F(ProvingGround, ABotDrivesTheChosenBusWithTheOnScreenPedals) {
     sk::Vec3 p = bus->transform().position();
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     EXPECT_GT(bus->transform().up().y, 0.95f) << "still on its wheels";
+    EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
+}
+
+// The nitro button lights the flames of the bus being driven, whichever the
+// garage chose, and no other bus's.
+TEST_F(ProvingGround, TheNitroButtonLightsTheDrivenBussFlames) {
+    e.store().setInt("SelectedBus", 3);
+    ASSERT_TRUE(e.scenes().switchTo(e.scenes().indexOf("Proving Ground")));
+    sktools::Player player(e);
+    e.runFrames(2);
+    ASSERT_TRUE(player.press("Canvas/ObjectiveDialog/OkButton"));
+    e.runFrames(5);
+    sk::SceneObject* bus = e.find("Cars/Bus3");
+    ASSERT_NE(bus, nullptr) << "bus 3 is driven";
+    sk::SceneObject* flame = bus->findChild("Afterburner1");
+    ASSERT_NE(flame, nullptr);
+    sk::SceneObject* other = e.find("Cars")->child(0).findChild("Afterburner1");
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(flame->activeSelf());
+    const bool otherBefore = other->activeSelf();
+    const float fov = sk::mainCamera(e)->fieldOfView;
+
+    ASSERT_TRUE(player.hold("Canvas/Hud/Nitro"));
+    e.runFrames(30);
+    EXPECT_TRUE(flame->activeSelf());
+    EXPECT_TRUE(bus->findChild("Afterburner2")->activeSelf());
+    EXPECT_EQ(other->activeSelf(), otherBefore) << "the parked first bus's flames are left alone";
+    EXPECT_GT(sk::mainCamera(e)->fieldOfView, fov) << "the boost acts";
+
+    ASSERT_TRUE(player.release("Canvas/Hud/Nitro"));
+    e.runFrames(2);
+    EXPECT_FALSE(flame->activeSelf());
+    EXPECT_EQ(other->activeSelf(), otherBefore);
     EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
 }
 

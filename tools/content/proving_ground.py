@@ -15,28 +15,54 @@ def rect(ax, ay, x, y, w, h, stretch=False):
     if stretch:
         return {"type": "UiRect", "fields": {"anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5], "anchoredPosition": [0,0], "sizeDelta": [0,0]}}
     return {"type": "UiRect", "fields": {"anchorMin": [ax,ay], "anchorMax": [ax,ay], "pivot": [0.5,0.5], "anchoredPosition": [x,y], "sizeDelta": [w,h]}}
-def label(name, text, ax, ay, x, y, w=300, h=60, size=32, enabled=True, active=True):
-    o = {"name": name, "components": [rect(ax,ay,x,y,w,h), {"type": "TextLabel", "enabled": enabled, "fields": {"text": text, "fontSize": size}}]}
+# The UI theme: panels and buttons are the round sprite sliced into rounded
+# rectangles (or drawn whole for round buttons), icons are flat white glyphs,
+# text is white on the panel colour. Text is never under 20 reference pixels,
+# so it keeps 12 pixels at the smallest window (800 x 450).
+PANEL = [0.118, 0.165, 0.227, 0.85]   # #1E2A3A at 85 %
+ACCENT = [0.949, 0.725, 0.118, 1]     # #F2B91E
+WHITE = [1, 1, 1, 1]
+DISABLED = [0.541, 0.58, 0.639, 1]    # #8A94A3
+SHADE = [0, 0, 0, 0.45]               # behind a dialog
+def base(color=PANEL, slice=24):
+    f = {"sprite": "ui/round", "color": color}
+    if slice: f["slice"] = slice
+    return {"type": "Image", "fields": f}
+def icon(name, w, h, x=0, y=0):
+    return {"name": "Icon", "components": [rect(0.5,0.5,x,y,w,h), {"type": "Image", "fields": {"sprite": "ui/" + name, "raycastTarget": False}}]}
+def label(name, text, ax, ay, x, y, w=300, h=60, size=24, enabled=True, active=True, align=4, color=WHITE, comps=None):
+    o = {"name": name, "components": [rect(ax,ay,x,y,w,h)] + (comps or []) +
+         [{"type": "TextLabel", "enabled": enabled, "fields": {"text": text, "fontSize": size, "alignment": align, "color": color}}]}
     if not active: o["active"] = False
     return o
-def button(name, text, ax, ay, x, y, bindings, w=220, h=70, active=True, children=None):
-    o = {"name": name, "components": [rect(ax,ay,x,y,w,h), {"type": "Image", "fields": {"color": [0.15,0.35,0.7,0.9]}},
-          {"type": "Button", "fields": {"onClick": bindings}}],
-         "children": [label("Label", text, 0.5, 0.5, 0, 0, w, h, 28)] + (children or [])}
+def button(name, text, ax, ay, x, y, bindings, w=200, h=72, active=True, children=None, color=ACCENT, text_color=PANEL):
+    """A dialog button: accent fill, the panel colour's text."""
+    o = {"name": name, "components": [rect(ax,ay,x,y,w,h), base(color, 20), {"type": "Button", "fields": {"onClick": bindings}}],
+         "children": [label("Label", text, 0.5, 0.5, 0, 0, w, h, 24, color=text_color)] + (children or [])}
     if not active: o["active"] = False
     return o
-def pedal(name, text, ax, ay, x, y, w, h, down, up):
+def icon_button(name, glyph, ax, ay, x, y, bindings, size=96, round_=True, children=None):
+    """A HUD button: a panel-coloured disc (or rounded square) with a white glyph."""
+    return {"name": name, "components": [rect(ax,ay,x,y,size,size), base(PANEL, 0 if round_ else 24),
+            {"type": "Button", "fields": {"onClick": bindings}}],
+            "children": [icon(glyph, size * 0.56, size * 0.56)] + (children or [])}
+def pedal(name, glyph, ax, ay, x, y, w, h, down, up, text=None, round_=False):
     """A control held down: press and release bindings, as a finger on a pedal."""
-    return {"name": name, "components": [rect(ax,ay,x,y,w,h), {"type": "Image", "fields": {"color": [1,1,1,0.6]}},
+    kids = [icon(glyph, min(w, h) * 0.6, min(w, h) * 0.6, 0, 10 if text else 0)]
+    if text: kids.append(label("Label", text, 0.5, 0, 0, 22, w, 30, 20))
+    return {"name": name, "components": [rect(ax,ay,x,y,w,h), base(PANEL, 0 if round_ else 24),
             {"type": "PointerTrigger", "fields": {"onPointerDown": [down], "onPointerUp": [up]}}],
-            "children": [label("Label", text, 0.5, 0.5, 0, 0, w, h, 28)]}
+            "children": kids}
 RI = "Roster"
 def bind(target, typ, op, arg=None):
     b = {"target": target, "type": typ, "op": op}
     if arg is not None: b["arg"] = arg
     return b
-def panel(name, active, children, comps=None, color=[0,0,0,0.75]):
-    return {"name": name, "active": active, "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "fields": {"color": color}}] + (comps or []), "children": children}
+def panel(name, active, children, comps=None, color=SHADE, box=(760, 420)):
+    """A screen-wide shade with a centred panel under its controls."""
+    box_obj = {"name": "Box", "components": [rect(0.5,0.5,0,0,box[0],box[1]), base(PANEL, 28)]}
+    return {"name": name, "active": active, "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "fields": {"color": color}}] + (comps or []),
+            "children": [box_obj] + children}
 def audio(name, clip, loop=False, onEnable=False):
     return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "loop": loop, "playOnEnable": onEnable}}]}
 
@@ -170,72 +196,95 @@ objs.append(audio("GPSound", "music", True, True))
 objs.append(audio("LevelCompleteSound", "level_complete"))
 objs.append(audio("LevelFailsound", "level_failed"))
 
+# The HUD on the 1280 x 720 reference canvas: controls 24 px from the edges
+# and above the 50 px banner strip at the bottom (B).
+E, B = 24, 50 + 24
+SP = "Canvas/Hud/Speedometer"
+def dial_number(value):
+    a = math.radians(190 - 0.8 * value)
+    return label("N%d" % value, str(value), 0.5, 0.5, 52 * math.cos(a), 52 * math.sin(a), 44, 24, 20, color=DISABLED)
+speedometer = {"name": "Speedometer", "components": [rect(0.5,0,-215,B + 95,190,190), base(PANEL, 0),
+        {"type": "SpeedMeter", "fields": {"busSpeedText": SP + "/Digits", "needle": SP + "/NeedlePivot/Needle"}}],
+    "children": [
+        {"name": "Dial", "components": [rect(0.5,0.5,0,0,176,176), {"type": "Image", "fields": {"sprite": "ui/dial", "raycastTarget": False}}]}]
+        + [dial_number(v) for v in (0, 100, 200)] + [
+        label("Digits", "0", 0.5, 0.5, 0, -46, 120, 44, 36),
+        # The needle's rest points at 0 on the dial (100 degrees anticlockwise
+        # from straight up); SpeedMeter turns the needle itself from there.
+        {"name": "NeedlePivot", "transform": {"rotation": [0, 0, 100]}, "components": [rect(0.5,0.5,0,0,0,0)], "children": [
+            {"name": "Needle", "components": [rect(0.5,0.5,0,0,150,150), {"type": "Image", "fields": {"sprite": "ui/needle", "color": ACCENT, "raycastTarget": False}}]}]}]}
 hud = {"name": "Hud", "components": [rect(0,0,0,0,0,0,True)], "children": [
-    label("TimeText", "", 0.5, 1, 0, -40, 240, 60, 40),
-    label("LevelText", "", 0, 1, 160, -40, 280, 60, 32),
-    button("PauseButton", "II", 1, 1, -60, -50, [bind(PM, "PauseMenuScript", "PauseButtonClicked"),
-                                                 bind("GameplayScript", "GameplayScript", "pausebuttonclicked")], 80, 80),
-    pedal("LeftButton", "<", 0, 0, 110, 150, 140, 140, bind(RI, "VehicleStandardInput", "SetSteerInput", -1.0),
-          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0)),
-    pedal("RightButton", ">", 0, 0, 280, 150, 140, 140, bind(RI, "VehicleStandardInput", "SetSteerInput", 1.0),
-          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0)),
-    {"name": "Steering", "active": False, "components": [rect(0,0,200,190,260,260),
+    label("TimeText", "", 0.5, 1, 0, -E - 32, 180, 64, 36, comps=[base(PANEL, 24)]),
+    label("LevelText", "", 0, 1, E + 100, -E - 28, 200, 56, 24, comps=[base(PANEL, 24)]),
+    icon_button("PauseButton", "pause", 1, 1, -E - 48, -E - 48, [bind(PM, "PauseMenuScript", "PauseButtonClicked"),
+                                                 bind("GameplayScript", "GameplayScript", "pausebuttonclicked")]),
+    pedal("LeftButton", "left", 0, 0, E + 64, B + 64, 128, 128, bind(RI, "VehicleStandardInput", "SetSteerInput", -1.0),
+          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0), round_=True),
+    pedal("RightButton", "right", 0, 0, E + 128 + 24 + 64, B + 64, 128, 128, bind(RI, "VehicleStandardInput", "SetSteerInput", 1.0),
+          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0), round_=True),
+    {"name": "Steering", "active": False, "components": [rect(0,0,E + 130,B + 130,260,260),
         {"type": "Image", "fields": {"color": [1,1,1,1], "sprite": "steering_wheel"}},
         {"type": "SteeringWheel", "fields": {"UI_Element": "Canvas/Hud/Steering", "InputController": RI}}]},
-    pedal("Accelerator", "GO", 1, 0, -110, 160, 150, 220, bind(RI, "VehicleStandardInput", "SetRaceInput", 1.0),
-          bind(RI, "VehicleStandardInput", "SetRaceInput", 0.0)),
-    pedal("Brake", "STOP", 1, 0, -280, 130, 150, 160, bind(RI, "VehicleStandardInput", "brakedown"),
-          bind(RI, "VehicleStandardInput", "brakeup")),
-    pedal("Nitro", "N2O", 1, 0, -110, 340, 110, 110, bind("Cars/Bus1", "VehicleNitro", "NitroButtonClickedDown1"),
-          bind("Cars/Bus1", "VehicleNitro", "NitroButtonClickedUp1")),
-    button("Drift", "Drift", 1, 0, -280, 300, [bind(RI, "VehicleStandardInput", "DriftButtonClicked")], 140, 70,
-           children=[{"name": "On", "active": False, "components": [rect(1,1,-10,-10,20,20), {"type": "Image", "fields": {"color": [0.2,0.9,0.3,1]}}]}]),
-    button("Camera", "View", 1, 1, -170, -50, [bind("Main Camera", "VehicleCameraController", "CameraButtonClicked")], 110, 80),
-    button("Reset", "Reset", 1, 1, -280, -50, [bind(RI, "VehicleStandardInput", "ResetCar")], 110, 80),
-    {"name": "Speedometer", "components": [rect(0.5,0,0,110,200,200), {"type": "Image", "fields": {"color": [0,0,0,0.5]}},
-        {"type": "SpeedMeter", "fields": {"busSpeedText": "Canvas/Hud/Speedometer/Digits", "needle": "Canvas/Hud/Speedometer/Needle"}}],
-     "children": [label("Digits", "0", 0.5, 0.5, 0, -30, 160, 50, 40),
-                  {"name": "Needle", "components": [rect(0.5,0.5,0,0,8,90), {"type": "Image", "fields": {"color": [1,0.3,0.2,1]}}]}]},
+    # GO above STOP, the accelerator the larger.
+    pedal("Accelerator", "accelerator", 1, 0, -E - 64, B + 112 + 16 + 90, 128, 180, bind(RI, "VehicleStandardInput", "SetRaceInput", 1.0),
+          bind(RI, "VehicleStandardInput", "SetRaceInput", 0.0), text="GO"),
+    pedal("Brake", "brake", 1, 0, -E - 64, B + 56, 128, 112, bind(RI, "VehicleStandardInput", "brakedown"),
+          bind(RI, "VehicleStandardInput", "brakeup"), text="STOP"),
+    # The roster hands the nitro to whichever bus is driven.
+    pedal("Nitro", "nitro", 1, 0, -E - 128 - 24 - 48, B + 112 + 16 + 90 + 42, 96, 96, bind(RI, "VehicleManager", "NitroDown"),
+          bind(RI, "VehicleManager", "NitroUp"), round_=True),
+    icon_button("Drift", "drift", 1, 0, -E - 128 - 24 - 48, B + 48, [bind(RI, "VehicleStandardInput", "DriftButtonClicked")],
+           children=[{"name": "On", "active": False, "components": [rect(1,1,-14,-14,22,22), {"type": "Image", "fields": {"sprite": "ui/round", "color": ACCENT, "raycastTarget": False}}]}]),
+    icon_button("Camera", "camera", 1, 1, -E - 48 - 2 * (96 + 16), -E - 48, [bind("Main Camera", "VehicleCameraController", "CameraButtonClicked")]),
+    icon_button("Reset", "reset", 1, 1, -E - 48 - (96 + 16), -E - 48, [bind(RI, "VehicleStandardInput", "ResetCar")]),
+    speedometer,
 ]}
-option = lambda name, text, y, op, tick: button(name, text, 0.5, 0.5, 0, y, [bind(PM, "PauseMenuScript", op)], 360, 70,
-        children=[{"name": tick, "active": tick == "ButtonsTick", "components": [rect(1,0.5,-30,0,40,40), {"type": "Image", "fields": {"color": [0.2,0.9,0.3,1]}}]}])
+def option(name, text, y, op, tick):
+    """A pause-menu choice: its text on the left, its tick in a box on the right, never overlapping."""
+    w, h = 520, 64
+    return {"name": name, "components": [rect(0.5,0.5,0,y,w,h), base([1, 1, 1, 0.08], 20), {"type": "Button", "fields": {"onClick": [bind(PM, "PauseMenuScript", op)]}}],
+            "children": [label("Label", text, 0, 0.5, 24 + (w - 24 - 80) / 2, 0, w - 24 - 80, h, 24, align=3),
+                         {"name": "TickBox", "components": [rect(1,0.5,-44,0,40,40), base([1, 1, 1, 0.15], 10), ]},
+                         {"name": tick, "active": tick == "ButtonsTick", "components": [rect(1,0.5,-44,0,40,40), base(ACCENT, 10)],
+                          "children": [icon("check", 30, 30)]}]}
 pause = panel("PausePanel", False, [
-    label("Title", "Paused", 0.5, 1, 0, -80, 400, 80, 56),
-    button("Resume", "Resume", 0.5, 0.5, -250, 120, [bind(PM, "PauseMenuScript", "ResumeButtonClicked")]),
-    button("Restart", "Restart", 0.5, 0.5, 0, 120, [bind(PM, "PauseMenuScript", "RestartButtonClicked")]),
-    button("Home", "Home", 0.5, 0.5, 250, 120, [bind(PM, "PauseMenuScript", "HomeButtonClicked")]),
-    option("SteeringOption", "Steering wheel", 20, "SteeringOptionClicked", "SteeringTick"),
-    option("ButtonsOption", "Left and right buttons", -60, "ButtonsOptionClicked", "ButtonsTick"),
-    option("TiltOption", "Tilt", -140, "TiltOptionClicked", "TiltTick"),
+    label("Title", "Paused", 0.5, 0.5, 0, 200, 400, 60, 36),
+    button("Resume", "Resume", 0.5, 0.5, -212, 110, [bind(PM, "PauseMenuScript", "ResumeButtonClicked")]),
+    button("Restart", "Restart", 0.5, 0.5, 0, 110, [bind(PM, "PauseMenuScript", "RestartButtonClicked")]),
+    button("Home", "Home", 0.5, 0.5, 212, 110, [bind(PM, "PauseMenuScript", "HomeButtonClicked")]),
+    option("SteeringOption", "Steering wheel", 10, "SteeringOptionClicked", "SteeringTick"),
+    option("ButtonsOption", "Left and right buttons", -70, "ButtonsOptionClicked", "ButtonsTick"),
+    option("TiltOption", "Tilt", -150, "TiltOptionClicked", "TiltTick"),
 ], [{"type": "PauseMenuScript", "fields": {"PauseDialog": PM, "buttonsTick": PM + "/ButtonsOption/ButtonsTick",
       "steeringTick": PM + "/SteeringOption/SteeringTick", "TiltTick": PM + "/TiltOption/TiltTick",
-      "LeftButton": "Canvas/Hud/LeftButton", "RightButton": "Canvas/Hud/RightButton", "Steering": "Canvas/Hud/Steering"}}])
+      "LeftButton": "Canvas/Hud/LeftButton", "RightButton": "Canvas/Hud/RightButton", "Steering": "Canvas/Hud/Steering"}}], box=(700, 500))
 CD = "Canvas/LevelComplete"
 complete = panel("LevelComplete", False, [
-    label("Title", "Route complete!", 0.5, 1, 0, -90, 600, 90, 60),
-    {"name": "Stars", "components": [rect(0.5,0.5,0,120,600,120)], "children": [
-        {"name": "Star%d" % (i+1), "active": False, "components": [rect(0.5,0.5,(i-1)*140,0,110,110), {"type": "Image", "fields": {"color": [1,0.85,0.1,1]}}]} for i in range(3)]},
-    label("RewardText", "0", 0.5, 0.5, 0, 0, 300, 60, 36),
-    button("Next", "Next", 0.5, 0.5, 150, -150, [bind(CD, "GameCompleteScript", "NextButtonClicked")]),
-    button("Home", "Home", 0.5, 0.5, -150, -150, [bind(CD, "GameCompleteScript", "HomeButtonClicked")]),
+    label("Title", "Route complete!", 0.5, 0.5, 0, 160, 600, 60, 36),
+    {"name": "Stars", "components": [rect(0.5,0.5,0,70,600,100)], "children": [
+        {"name": "Slot%d" % (i+1), "components": [rect(0.5,0.5,(i-1)*120,0,96,96), {"type": "Image", "fields": {"sprite": "ui/star", "color": [1, 1, 1, 0.15], "raycastTarget": False}}]} for i in range(3)] + [
+        {"name": "Star%d" % (i+1), "active": False, "components": [rect(0.5,0.5,(i-1)*120,0,96,96), {"type": "Image", "fields": {"sprite": "ui/star", "color": ACCENT}}]} for i in range(3)]},
+    label("RewardText", "0", 0.5, 0.5, 0, -20, 300, 50, 24),
+    button("Next", "Next", 0.5, 0.5, 120, -130, [bind(CD, "GameCompleteScript", "NextButtonClicked")]),
+    button("Home", "Home", 0.5, 0.5, -120, -130, [bind(CD, "GameCompleteScript", "HomeButtonClicked")]),
 ], [{"type": "GameCompleteScript", "fields": {"stars": [CD + "/Stars/Star1", CD + "/Stars/Star2", CD + "/Stars/Star3"]}}])
 FD = "Canvas/LevelFail"
 fail = panel("LevelFail", False, [
-    label("Title", "Out of time", 0.5, 1, 0, -90, 600, 90, 60),
-    button("Restart", "Restart", 0.5, 0.5, 150, -100, [bind(FD, "GameFailScript", "RestartButtonClicked")]),
-    button("Home", "Home", 0.5, 0.5, -150, -100, [bind(FD, "GameFailScript", "HomeButtonClicked")]),
-], [{"type": "GameFailScript"}])
+    label("Title", "Out of time", 0.5, 0.5, 0, 100, 600, 60, 36),
+    button("Restart", "Restart", 0.5, 0.5, 120, -60, [bind(FD, "GameFailScript", "RestartButtonClicked")]),
+    button("Home", "Home", 0.5, 0.5, -120, -60, [bind(FD, "GameFailScript", "HomeButtonClicked")]),
+], [{"type": "GameFailScript"}], box=(640, 320))
 OD = "Canvas/ObjectiveDialog"
 objective = panel("ObjectiveDialog", True, [
-    label("Title", "Objective", 0.5, 1, 0, -100, 600, 80, 56),
-    label("Text", "Drive the bus around the proving ground before the clock runs out.", 0.5, 0.5, 0, 40, 900, 120, 32),
+    label("Title", "Objective", 0.5, 0.5, 0, 140, 600, 60, 36),
+    label("Text", "Drive the bus around the proving ground before the clock runs out.", 0.5, 0.5, 0, 30, 640, 120, 24),
     button("OkButton", "OK", 0.5, 0.5, 0, -120, [bind(OD, "ObjectiveDialogScript", "OkButtonClicked")]),
 ], [{"type": "ObjectiveDialogScript", "fields": {"ObjectiveDialog": OD, "ok": OD + "/OkButton"}}])
 wait = {"name": "please wait", "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "enabled": False, "fields": {"color": [0,0,0,0.8]}}],
-        "children": [label("Spinner", "Please wait...", 0.5, 0.5, 0, 0, 400, 80, 40, active=False)]}
+        "children": [label("Spinner", "Please wait...", 0.5, 0.5, 0, 0, 400, 80, 36, active=False)]}
 canvas = {"name": "Canvas", "layer": 5, "components": [rect(0,0,0,0,0,0,True)], "children": [
-    hud, label("LevelEnd", "Level complete", 0.5, 0.5, 0, 150, 700, 100, 64, enabled=False),
-    label("LevelFailed", "Level failed", 0.5, 0.5, 0, 150, 700, 100, 64, enabled=False),
+    hud, label("LevelEnd", "Level complete", 0.5, 0.5, 0, 150, 700, 100, 56, enabled=False),
+    label("LevelFailed", "Level failed", 0.5, 0.5, 0, 150, 700, 100, 56, enabled=False),
     objective, pause, complete, fail, wait]}
 objs.append(canvas)
 objs.append({"name": "GameplayScript", "components": [

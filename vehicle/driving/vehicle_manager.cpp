@@ -3,6 +3,7 @@
 #include "engine/input.h"
 #include "engine/save_store.h"
 #include "state/keys.h"
+#include "vehicle/driving/vehicle_nitro.h"
 #include "vehicle/driving/vehicle_view_config.h"
 
 void VehicleManager::describe(sk::TypeBuilder<VehicleManager>& t) {
@@ -16,7 +17,9 @@ void VehicleManager::describe(sk::TypeBuilder<VehicleManager>& t) {
     t.op("AssignCars", &VehicleManager::AssignCars)
         .op("SelectVehicle", &VehicleManager::SelectVehicle)
         .op("SelectPreviousVehicle", &VehicleManager::SelectPreviousVehicle)
-        .op("SelectNextVehicle", &VehicleManager::SelectNextVehicle);
+        .op("SelectNextVehicle", &VehicleManager::SelectNextVehicle)
+        .op("NitroDown", &VehicleManager::NitroDown)
+        .op("NitroUp", &VehicleManager::NitroUp);
 }
 
 void VehicleManager::onEnable() { m_commonInput = get<VehicleStandardInput>(); }
@@ -116,4 +119,14 @@ void VehicleManager::SetupVehicleComponents(VehicleController& vehicle, bool ena
     }
     // Telemetry and the repair key belong to the vehicle extras, which this
     // game does not include.
+}
+
+void VehicleManager::NitroDown() {
+    if (VehicleController* v = currentVehicle())
+        if (VehicleNitro* n = v->get<VehicleNitro>()) n->NitroButtonClickedDown1();
+}
+
+void VehicleManager::NitroUp() {
+    if (VehicleController* v = currentVehicle())
+        if (VehicleNitro* n = v->get<VehicleNitro>()) n->NitroButtonClickedUp1();
 }

@@ -24,8 +24,11 @@ void VehicleNitro::describe(sk::TypeBuilder<VehicleNitro>& t) {
 void VehicleNitro::onCreate() {
     if (sk::SceneObject* cam = engine().find(sk::kMainCameraName))
         MainCameraController = cam->get<VehicleCameraController>();
-    Car1AfterBurner1 = engine().find("Afterburner1");
-    Car1AfterBurner2 = engine().find("Afterburner2");
+    // A bus names its own flames (a prefab's paths stay inside the bus); only
+    // a nitro given none takes the scene's first flames by name, so with several
+    // buses in a scene each one lights its own.
+    if (!Car1AfterBurner1) Car1AfterBurner1 = engine().find("Afterburner1");
+    if (!Car1AfterBurner2) Car1AfterBurner2 = engine().find("Afterburner2");
 }
 
 void VehicleNitro::onEnable() { m_rigidbody = get<sk::RigidBody>(); }

@@ -88,6 +88,20 @@ void addImageGeometry(UiBatch& batch, const UiPlacement& place, const Color& col
     }
 }
 
+void addSlicedGeometry(UiBatch& batch, const UiPlacement& place, const Color& color, float corner) {
+    const Rect& r = place.local;
+    const float c = std::min(corner, 0.5f * std::min(r.width(), r.height()));
+    const float xs[4] = {r.min.x, r.min.x + c, r.max.x - c, r.max.x};
+    const float ys[4] = {r.min.y, r.min.y + c, r.max.y - c, r.max.y};
+    const float uv[4] = {0, 0.5f, 0.5f, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+            placedQuad(batch, place, Vec2(xs[i], ys[j]), Vec2(xs[i + 1], ys[j + 1]), Vec2(uv[i], uv[j]),
+                       Vec2(uv[i + 1], uv[j + 1]), color);
+        }
+}
+
 void CanvasPass::collect(Engine& engine, UiBatch& batch, TextureCache& textures) {
     canvas_ = engine.ui().canvasSize();
     for (const auto& root : engine.roots())
@@ -103,7 +117,10 @@ void CanvasPass::visit(SceneObject& o, UiBatch& batch, TextureCache& textures) {
         Image* image = o.get<Image>();
         if (image && image->enabled()) {
             batch.setTexture(textures.get(image->sprite));
-            addImageGeometry(batch, place, tinted(image->color, tint), image->filled, static_cast<int>(image->fillMethod),
+            if (image->slice > 0 && !image->filled)
+                addSlicedGeometry(batch, place, tinted(image->color, tint), image->slice);
+            else
+                addImageGeometry(batch, place, tinted(image->color, tint), image->filled, static_cast<int>(image->fillMethod),
                              image->fillAmount(), image->fillOrigin, image->fillClockwise);
         }
         if (Slider* slider = o.get<Slider>(); slider && slider->enabled()) {

@@ -24,5 +24,8 @@ private:
 // radially (the fill rules of Image).
 void addImageGeometry(UiBatch& batch, const UiPlacement& place, const Color& color, bool filled, int method,
                       float amount, int origin, bool clockwise);
+// Adds an image drawn in nine parts: corners of `corner` pixels (held to half
+// the smaller side) from the sprite's quarters, edges and middle stretched.
+void addSlicedGeometry(UiBatch& batch, const UiPlacement& place, const Color& color, float corner);
 
 }  // namespace sk::gfx

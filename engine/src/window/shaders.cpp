@@ -326,9 +326,18 @@ void main() {
     float r2 = dot(vUv * 2.0 - 1.0, vUv * 2.0 - 1.0);
     fragColor = vec4(vColor.rgb, vColor.a * exp(-r2 * 4.0) * step(r2, 1.0));
 #elif defined(SK_UI_TEXT)
-    float d = texture(uFont, vUv).r;
-    float w = max(fwidth(d) * 0.7, 0.002);
-    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+    // Four distance samples a pixel (a rotated grid): a stroke thinner than a
+    // pixel, as small text in a small window has, still covers the pixels it
+    // crosses instead of falling between their centres; large text keeps a
+    // one-pixel edge.
+    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+    float w = max(fwidth(texture(uFont, vUv).r) * 0.5, 0.002);
+    float a = 0.0;
+    a += smoothstep(0.5 - w, 0.5 + w, texture(uFont, vUv + dx * 0.125 + dy * 0.375).r);
+    a += smoothstep(0.5 - w, 0.5 + w, texture(uFont, vUv - dx * 0.125 - dy * 0.375).r);
+    a += smoothstep(0.5 - w, 0.5 + w, texture(uFont, vUv + dx * 0.375 - dy * 0.125).r);
+    a += smoothstep(0.5 - w, 0.5 + w, texture(uFont, vUv - dx * 0.375 + dy * 0.125).r);
+    fragColor = vec4(vColor.rgb, vColor.a * a * 0.25);
 #elif defined(SK_UI_FLAT)
     fragColor = vColor;
 #else

@@ -50,6 +50,10 @@ public:
     int fillOrigin = 0;
     bool fillClockwise = true;
     bool raycastTarget = true;
+    // Above 0 (and not filled): the sprite is drawn in nine parts, each quarter
+    // of it a corner `slice` reference pixels square and the middle stretched,
+    // so one round sprite makes rounded panels and buttons of any size.
+    float slice = 0;
 
     static void describe(TypeBuilder<Image>& t) {
         t.field("color", &Image::color);
@@ -60,6 +64,7 @@ public:
         t.field("fillOrigin", &Image::fillOrigin);
         t.field("fillClockwise", &Image::fillClockwise);
         t.field("raycastTarget", &Image::raycastTarget);
+        t.field("slice", &Image::slice, FieldRange::atLeast(0));
     }
     float fillAmount() const { return fillAmount_; }
     // Held within 0 to 1 (NaN reads as 0).

@@ -40,6 +40,10 @@ public:
     void EnableVehicle(VehicleController* vehicle);
     void DisableVehicle(VehicleController* vehicle);
     void SetupVehicleComponents(VehicleController& vehicle, bool enabled);
+    // The on-screen nitro button is bound here and reaches the active bus's
+    // VehicleNitro, so whichever bus is driven shows its flames.
+    void NitroDown();
+    void NitroUp();
 
     int currentVehicleIndex() const { return m_currentVehicleIdx; }
     VehicleController* currentVehicle() const { return m_currentVehicle.get(); }
