@@ -1,7 +1,9 @@
-// A compact read-only JSON tree, filled by nlohmann-json's SAX parser. Scene
-// files are large and read once, so every value, key and string of a file goes
-// into one arena instead of a heap block each: a 5,000-object scene parses in a
-// fraction of the time a general-purpose JSON document takes, and frees at once.
+// A compact read-only JSON tree. Scene files are large and read once, so every
+// value, key and string of a file goes into one arena instead of a heap block
+// each: a 5,000-object scene parses in a fraction of the time a general-purpose
+// JSON document takes, and frees at once. Our own tokenizer fills it
+// (json_scan.h); a text it refuses is read again by nlohmann-json's SAX parser
+// for the message.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +50,7 @@ public:
     std::string text() const;
 
 private:
-    friend class JsonBuilder;
+    friend class JsonAssembler;
     JType type_ = JType::Null;
     bool duplicates_ = false;
     uint32_t size_ = 0;
@@ -69,6 +71,9 @@ struct JMember {
 };
 
 inline std::span<const JMember> JValue::members() const { return {obj_, isObject() ? size_ : 0}; }
+
+// Whether some key appears more than once among `ms`.
+bool hasDuplicateKey(std::span<const JMember> ms);
 
 // Bump allocation in large blocks; everything goes at once with the arena.
 class JsonArena {
@@ -91,5 +96,7 @@ struct JsonTree {
 // Parses `text` into `out`. On a syntax error returns false and sets `error` to
 // "line L, column C: what is wrong".
 bool parseJson(const std::string& text, JsonTree& out, std::string& error);
+// The same with the general parser alone: the reference the tokenizer is held to.
+bool parseJsonGeneral(const std::string& text, JsonTree& out, std::string& error);
 
 }  // namespace sk::scenefile
