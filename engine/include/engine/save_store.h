@@ -74,6 +74,9 @@ public:
     // On quit: hands over what is unsaved and waits until it is on disk (or the
     // write has failed and been logged).
     void flushAndWait();
+    // Waits until what was handed over is on disk (or failed), handing over
+    // nothing new.
+    void waitForWriter();
 
     // Every value held, in the order its key was first written (reports, hashes).
     const Contents& contents() const { return contents_; }

@@ -268,6 +268,10 @@ void SaveStore::flush() {
 void SaveStore::flushAndWait() {
     takeWriterFailure();
     if (dirty_) handOver(true);
+    waitForWriter();
+}
+
+void SaveStore::waitForWriter() {
     if (!writer_) return;
     std::unique_lock<std::mutex> lock(writer_->mutex);
     writer_->done.wait(lock, [&] { return !writer_->pending && !writer_->busy; });

@@ -46,7 +46,7 @@ public:
         j.f_ = v;
         push(j);
     }
-    // `s` already lives in the arena (or is empty).
+    // `s` lives as long as the tree: in its text or its arena.
     bool string(std::string_view s) {
         if (s.size() > UINT32_MAX) return false;
         JValue j;
@@ -56,7 +56,7 @@ public:
         push(j);
         return true;
     }
-    void key(std::string_view k) { key_ = k; }  // in the arena too
+    void key(std::string_view k) { key_ = k; }  // as long-lived
     void open() {
         frames_.push_back(Frame{stack_.size(), key_});
         key_ = {};

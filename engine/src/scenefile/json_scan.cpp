@@ -1,7 +1,7 @@
 // The scene files' own tokenizer. It walks the text once without recursion
-// (nesting costs one frame on a vector, so no file can exhaust the stack) and
-// copies each string into the arena whole; only strings with escapes go
-// through a scratch buffer. What it must agree on with the general parser:
+// (nesting costs one frame on a vector, so no file can exhaust the stack).
+// Strings point into the text; only those with escapes are decoded, through a
+// scratch buffer, into the arena. What it must agree on with the general parser:
 // whitespace is space, tab, CR and LF; a UTF-8 byte order mark may open the
 // text; strings are well-formed UTF-8 without raw control characters;
 // integers that fit 64 bits (signed, or unsigned when positive) are integers
@@ -15,6 +15,10 @@
 #include <string>
 
 #include "scenefile/json_assembler.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace sk::scenefile {
 
@@ -98,6 +102,7 @@ private:
         p_ += word.size();
         return true;
     }
+    void skipPlain();
     bool string(std::string_view& out);
     bool escaped(const char* start, std::string_view& out);
     bool hex4(uint32_t& out);
@@ -111,15 +116,34 @@ private:
     std::string scratch_;        // a string with escapes, decoded
 };
 
+// Moves p_ over the bytes a string holds as they are, 16 at a time where it can.
+void JsonScanner::skipPlain() {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    while (end_ - p_ >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+        // As signed bytes, control characters and the bytes of multi-byte sequences are all below a space.
+        const __m128i stop =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(stop)) {
+            p_ += __builtin_ctz(static_cast<unsigned>(mask));
+            return;
+        }
+        p_ += 16;
+    }
+#endif
+    while (p_ < end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
+}
+
 // p_ is on the opening quote.
 bool JsonScanner::string(std::string_view& out) {
     const char* start = ++p_;
     for (;;) {
-        while (p_ < end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
+        skipPlain();
         if (p_ == end_) return false;
         const auto c = static_cast<unsigned char>(*p_);
         if (c == '"') {
-            out = out_.arena().copy({start, static_cast<size_t>(p_ - start)});
+            out = {start, static_cast<size_t>(p_ - start)};
             ++p_;
             return true;
         }

@@ -13,7 +13,8 @@ namespace sk::scenefile {
 
 // Fills `out` and returns true, or returns false for anything it does not take
 // (bad syntax, a number past a double, a byte order mark cut short...). After
-// a false, `out` holds no root but may hold arena blocks.
+// a false, `out` holds no root but may hold arena blocks. Strings without
+// escapes point into `text`, which must last as long as the tree.
 bool scanJson(std::string_view text, JsonTree& out);
 
 }  // namespace sk::scenefile

@@ -162,10 +162,17 @@ private:
 
 }  // namespace
 
-bool parseJson(const std::string& text, JsonTree& out, std::string& error) {
-    if (scanJson(text, out)) return true;
-    out = JsonTree();
-    return parseJsonGeneral(text, out, error);
+void JsonArena::clear() {
+    blocks_.clear();
+    next_ = nullptr;
+    left_ = 0;
+}
+
+bool parseJson(std::string text, JsonTree& out, std::string& error) {
+    out.text = std::move(text);
+    if (scanJson(out.text, out)) return true;
+    out.arena.clear();
+    return parseJsonGeneral(out.text, out, error);
 }
 
 bool parseJsonGeneral(const std::string& text, JsonTree& out, std::string& error) {

@@ -80,6 +80,7 @@ class JsonArena {
 public:
     void* allocate(size_t bytes);
     std::string_view copy(std::string_view s);
+    void clear();
 
 private:
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
@@ -87,15 +88,21 @@ private:
     size_t left_ = 0;
 };
 
-// One parsed file.
+// One parsed file. Strings without escapes point into its text, so a tree stays
+// where it was parsed (it is neither copied nor moved).
 struct JsonTree {
+    JsonTree() = default;
+    JsonTree(const JsonTree&) = delete;
+    JsonTree& operator=(const JsonTree&) = delete;
+
+    std::string text;
     JValue root;
     JsonArena arena;
 };
 
-// Parses `text` into `out`. On a syntax error returns false and sets `error` to
-// "line L, column C: what is wrong".
-bool parseJson(const std::string& text, JsonTree& out, std::string& error);
+// Parses `text` into `out`, which keeps the text. On a syntax error returns
+// false and sets `error` to "line L, column C: what is wrong".
+bool parseJson(std::string text, JsonTree& out, std::string& error);
 // The same with the general parser alone: the reference the tokenizer is held to.
 bool parseJsonGeneral(const std::string& text, JsonTree& out, std::string& error);
 

@@ -69,7 +69,7 @@ public:
     std::vector<std::unique_ptr<JsonTree>> trees;  // every file read, kept for the document
 
     // The root of the file's text, or null after reporting a syntax error.
-    const JValue* parse(const std::string& text, int file);
+    const JValue* parse(std::string text, int file);
     void readScene(const JValue& j, SceneDocument& doc);
 
 private:
@@ -105,10 +105,10 @@ private:
     std::vector<std::string> stack_;                                 // prefabs being read, outermost first
 };
 
-const JValue* Reader::parse(const std::string& text, int file) {
+const JValue* Reader::parse(std::string text, int file) {
     auto tree = std::make_unique<JsonTree>();
     std::string err;
-    if (!parseJson(text, *tree, err)) {
+    if (!parseJson(std::move(text), *tree, err)) {
         error(At{file, {}, {}}, {}, "not valid JSON: " + err);
         return nullptr;
     }
@@ -567,7 +567,7 @@ const SceneDocument* Reader::prefab(const std::string& rel, const At& site) {
     }
     int file = static_cast<int>(files.size());
     files.push_back(full);
-    const JValue* j = parse(text, file);
+    const JValue* j = parse(std::move(text), file);
     if (!j) {
         prefabs_[key] = nullptr;
         return nullptr;
@@ -590,11 +590,11 @@ const SceneDocument* Reader::prefab(const std::string& rel, const At& site) {
     return slot.get();
 }
 
-SceneDocumentPtr readFrom(const std::string& text, const std::string& name, const std::string& contentDir,
+SceneDocumentPtr readFrom(std::string text, const std::string& name, const std::string& contentDir,
                           std::vector<SceneError>& errors) {
     Reader r(contentDir, errors);
     r.files.push_back(name);
-    const JValue* j = r.parse(text, 0);
+    const JValue* j = r.parse(std::move(text), 0);
     if (!j) return nullptr;
     SceneDocumentPtr doc(new SceneDocument);
     r.readScene(*j, *doc);
@@ -614,7 +614,7 @@ SceneDocumentPtr readSceneDocument(const std::string& path, const std::string& c
         errors.push_back(SceneError{path, {}, {}, {}, "cannot read the scene file: " + why});
         return nullptr;
     }
-    return scenefile::readFrom(text, path, contentDir, errors);
+    return scenefile::readFrom(std::move(text), path, contentDir, errors);
 }
 
 SceneDocumentPtr parseSceneDocument(const std::string& text, const std::string& name, const std::string& contentDir,

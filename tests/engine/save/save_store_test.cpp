@@ -138,14 +138,6 @@ public:
     double now = 1000.0;
 };
 
-// Waits until `n` saves are written or a few seconds pass.
-bool eventuallyWritten(const SaveStore& store, uint64_t n) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (store.filesWritten() < n && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return store.filesWritten() == n;
-}
-
 // A headless run drives the game clock thousands of times faster than real
 // time: writes are paced by the wall clock alone, and scene switches (flush)
 // and quitting (flushAndWait) write at once.
@@ -159,7 +151,8 @@ TEST_F(SaveStoreTest, TicksSaveEveryTwoSecondsOfRealTimeWhateverTheGameClockDid)
 
     store.setInt("Controls", 3);
     store.tick();  // the last hand-over (the start) is long past: at once
-    ASSERT_TRUE(eventuallyWritten(store, 1));
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 1u);
     EXPECT_EQ(SaveStore(path).getInt("Controls"), 3);
 
     double game = 0;
@@ -168,22 +161,24 @@ TEST_F(SaveStoreTest, TicksSaveEveryTwoSecondsOfRealTimeWhateverTheGameClockDid)
         clock.now += 0.01;
         store.tick(game += 10.0);  // 1,900 game seconds in 1.9 s of real time
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    store.waitForWriter();
     EXPECT_EQ(store.filesWritten(), 1u) << "saved before two seconds of real time were up";
 
     clock.now += 0.2;
     store.tick();
-    ASSERT_TRUE(eventuallyWritten(store, 2));
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 2u);
     EXPECT_EQ(SaveStore(path).getFloat("BusSpeed"), 189.0f);
 
     // The interval restarts at each hand-over; a scene switch does not wait for it.
     store.setInt("Controls", 1);
     clock.now += 1.0;
     store.tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    store.waitForWriter();
     EXPECT_EQ(store.filesWritten(), 2u);
     store.flush();
-    ASSERT_TRUE(eventuallyWritten(store, 3));
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 3u);
     EXPECT_EQ(SaveStore(path).getInt("Controls"), 1);
 
     store.setInt("Controls", 2);
