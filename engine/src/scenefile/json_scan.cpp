@@ -1,12 +1,14 @@
 // The scene files' own tokenizer. It walks the text once without recursion
 // (nesting costs one frame on a vector, so no file can exhaust the stack).
 // Strings point into the text; only those with escapes are decoded, through a
-// scratch buffer, into the arena. What it must agree on with the general parser:
-// whitespace is space, tab, CR and LF; a UTF-8 byte order mark may open the
-// text; strings are well-formed UTF-8 without raw control characters;
-// integers that fit 64 bits (signed, or unsigned when positive) are integers
-// and longer ones doubles; a double that overflows is refused (the general
-// parser reports it), one that underflows is left to the general parser too.
+// scratch buffer, into the arena. What it must agree on with the general
+// parser: whitespace is space, tab, CR and LF; a UTF-8 byte order mark may open
+// the text and a NUL byte after the value ends it; strings are well-formed
+// UTF-8 without raw control characters; integers that fit 64 bits (signed, or
+// unsigned when positive) are integers and longer ones doubles; a double that
+// overflows is refused (the general parser reports it), one that underflows
+// is left to the general parser too. tools/fuzz/fuzz_scene_json.cpp holds the
+// two to this.
 #include "scenefile/json_scan.h"
 
 #include <charconv>
@@ -26,13 +28,17 @@ namespace {
 
 // Bytes a string may hold as they are: not '"', '\\', a control character or
 // the start of a multi-byte sequence.
-struct PlainTable {
+struct ByteTables {
     bool plain[256];
-    constexpr PlainTable() : plain() {
-        for (int c = 0; c < 256; ++c) plain[c] = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+    bool space[256];  // JSON's whitespace
+    constexpr ByteTables() : plain(), space() {
+        for (int c = 0; c < 256; ++c) {
+            plain[c] = c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+            space[c] = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        }
     }
 };
-constexpr PlainTable kPlain;
+constexpr ByteTables kBytes;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -78,6 +84,40 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+// Most numbers in a scene file are short decimals (0.5, 2.5, -12.25): with at
+// most 15 significant digits and a power of ten up to 22 both are exact
+// doubles, so one division or multiplication rounds exactly as a full
+// conversion would. False for anything else. [p, end) is the number without
+// its sign.
+bool exactDouble(const char* p, const char* end, bool negative, double& out) {
+    static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    for (; p < end && isDigit(*p); ++p, ++digits) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p < end && *p == '.') {
+        for (++p; p < end && isDigit(*p); ++p, ++digits, --exponent)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    }
+    if (p < end) {  // an exponent: 'e' or 'E', a sign, digits
+        ++p;
+        const bool down = *p == '-';
+        if (*p == '+' || *p == '-') ++p;
+        int e = 0;
+        for (; p < end; ++p) {
+            if (e > 1000) return false;
+            e = e * 10 + (*p - '0');
+        }
+        exponent += down ? -e : e;
+    }
+    // Leading zeros count as digits here, which only ever sends a number to the full conversion.
+    if (digits > 15 || exponent < -22 || exponent > 22) return false;
+    double v = static_cast<double>(mantissa);
+    v = exponent < 0 ? v / kPow10[-exponent] : v * kPow10[exponent];
+    out = negative ? -v : v;
+    return true;
+}
+
 class JsonScanner {
 public:
     JsonScanner(std::string_view text, JsonTree& tree)
@@ -87,7 +127,7 @@ public:
 
 private:
     void skipSpace() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        while (p_ < end_ && kBytes.space[static_cast<unsigned char>(*p_)]) ++p_;
     }
     bool take(char c) {
         if (p_ < end_ && *p_ == c) {
@@ -112,7 +152,7 @@ private:
     const char* p_;
     const char* end_;
     JsonAssembler out_;
-    std::vector<bool> objects_;  // per open container: an object (else an array)
+    std::vector<char> objects_;  // per open container: 1 for an object, 0 for an array
     std::string scratch_;        // a string with escapes, decoded
 };
 
@@ -132,7 +172,7 @@ void JsonScanner::skipPlain() {
         p_ += 16;
     }
 #endif
-    while (p_ < end_ && kPlain.plain[static_cast<unsigned char>(*p_)]) ++p_;
+    while (p_ < end_ && kBytes.plain[static_cast<unsigned char>(*p_)]) ++p_;
 }
 
 // p_ is on the opening quote.
@@ -262,6 +302,10 @@ bool JsonScanner::number() {
         // Past 64 bits: a double, as the general parser reads it.
     }
     double d = 0;
+    if (exactDouble(digits, p_, negative, d)) {
+        out_.number(d);
+        return true;
+    }
     auto r = std::from_chars(start, p_, d);
     if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(d)) return false;
     out_.number(d);
@@ -291,7 +335,7 @@ bool JsonScanner::run() {
             case '{':
                 ++p_;
                 out_.open();
-                objects_.push_back(true);
+                objects_.push_back(1);
                 skipSpace();
                 if (take('}')) {
                     objects_.pop_back();
@@ -303,7 +347,7 @@ bool JsonScanner::run() {
             case '[':
                 ++p_;
                 out_.open();
-                objects_.push_back(false);
+                objects_.push_back(0);
                 skipSpace();
                 if (take(']')) {
                     objects_.pop_back();
@@ -335,10 +379,11 @@ bool JsonScanner::run() {
         // After a value: the next one, the containers it closes, or the end.
         for (;;) {
             skipSpace();
-            if (objects_.empty()) return p_ == end_;
+            // The general parser takes a NUL byte for the end of the text.
+            if (objects_.empty()) return p_ == end_ || *p_ == '\0';
             if (p_ == end_) return false;
             const char c = *p_++;
-            const bool object = objects_.back();
+            const bool object = objects_.back() != 0;
             if (c == ',') {
                 if (object && !key()) return false;
                 break;

@@ -29,9 +29,14 @@ const JValue* JValue::find(std::string_view key) const {
 
 static std::string_view firstDuplicate(std::span<const JMember> ms) {
     if (ms.size() <= 32) {
-        for (size_t a = 1; a < ms.size(); ++a)
-            for (size_t b = 0; b < a; ++b)
-                if (ms[a].key == ms[b].key) return ms[a].key;
+        // Lengths and first letters settle nearly every pair without a compare.
+        for (size_t a = 1; a < ms.size(); ++a) {
+            const std::string_view k = ms[a].key;
+            for (size_t b = 0; b < a; ++b) {
+                const std::string_view o = ms[b].key;
+                if (o.size() == k.size() && (k.empty() || o[0] == k[0]) && o == k) return k;
+            }
+        }
         return {};
     }
     std::vector<std::string_view> keys;
@@ -77,7 +82,7 @@ void* JsonArena::allocate(size_t bytes) {
     if (bytes > left_) {
         constexpr size_t kBlock = 256 * 1024;
         size_t size = std::max(kBlock, bytes);
-        blocks_.push_back(std::make_unique<std::byte[]>(size));
+        blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
         next_ = blocks_.back().get();
         left_ = size;
     }

@@ -44,8 +44,12 @@ namespace {
 constexpr int kMaxDepth = 200;
 constexpr float kMaxScale = 1e6f;
 
-std::string childPath(const std::string& parent, const std::string& name) {
-    return parent.empty() ? name : parent + "/" + name;
+std::string childPath(std::string_view parent, std::string_view name) {
+    std::string out;
+    if (parent.empty()) return std::string(name);
+    out.reserve(parent.size() + 1 + name.size());
+    out.append(parent).append(1, '/').append(name);
+    return out;
 }
 
 // The reason in `why` is the helper's message without the path, which the
@@ -74,14 +78,16 @@ public:
 
 private:
     // The place an error is reported at: a file, an object path, a component.
+    // Views: a place is made for every object and component read, and only
+    // the few that go into a message become strings.
     struct At {
         int file;
-        std::string path;
-        std::string component;
+        std::string_view path;
+        std::string_view component;
     };
     void error(const At& at, std::string field, std::string message) {
-        errors_.add(SceneError{files[static_cast<size_t>(at.file)], at.path, at.component, std::move(field),
-                                     std::move(message)});
+        errors_.add(SceneError{files[static_cast<size_t>(at.file)], std::string(at.path), std::string(at.component),
+                               std::move(field), std::move(message)});
     }
     bool full() const { return errors_.full(); }
     void checkDuplicates(const JValue& v, const At& at, const std::string& where);
@@ -345,7 +351,8 @@ void Reader::readObject(const JValue& j, SceneDocument& t, int parent, int file,
     t.objects.emplace_back();
     t.objects.back().parent = parent;
     t.objects.back().origin = Origin{file, 0};
-    At at{file, childPath(parentPath, std::string(name->str())), {}};
+    const std::string path = childPath(parentPath, name->str());
+    At at{file, path, {}};
     checkDuplicates(j, at, {});
     const JValue* children = nullptr;
     for (const JMember& m : j.members()) {
@@ -359,7 +366,7 @@ void Reader::readObject(const JValue& j, SceneDocument& t, int parent, int file,
                   "unknown key (an object has \"name\", \"tag\", \"layer\", \"active\", \"id\", \"transform\", "
                   "\"components\", \"children\", or \"prefab\" and \"overrides\")");
     }
-    if (children) readChildren(*children, t, index, file, at.path, depth);
+    if (children) readChildren(*children, t, index, file, path, depth);
     t.objects[static_cast<size_t>(index)].end = static_cast<int>(t.objects.size());
 }
 
@@ -373,7 +380,8 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
     std::string rel(ref.str());
     const JValue* givenName = j.find("name");
     std::string shownName = givenName && givenName->isString() ? std::string(givenName->str()) : rel;
-    At site{file, childPath(parentPath, shownName), {}};
+    const std::string sitePath = childPath(parentPath, shownName);
+    At site{file, sitePath, {}};
     const SceneDocument* p = prefab(rel, site);
     if (!p || p->objects.empty()) return;
 
@@ -395,14 +403,18 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
     for (const ScopeDecl& s : p->scopes) t.scopes.push_back(ScopeDecl{s.root + base});
     for (const IdDecl& d : p->ids) t.ids.push_back(IdDecl{d.id, d.object + base, shift(d.origin)});
 
-    At at{file, childPath(parentPath, t.objects[static_cast<size_t>(base)].name), {}};
+    std::string path = childPath(parentPath, t.objects[static_cast<size_t>(base)].name);
+    At at{file, path, {}};
     checkDuplicates(j, at, {});
     const JValue* children = nullptr;
     const JValue* overrides = nullptr;
     for (const JMember& m : j.members()) {
         if (m.key == "prefab") continue;
         if (readProperty(m.key, m.value, t, base, at)) {
-            if (m.key == "name") at.path = childPath(parentPath, t.objects[static_cast<size_t>(base)].name);
+            if (m.key == "name") {
+                path = childPath(parentPath, t.objects[static_cast<size_t>(base)].name);
+                at.path = path;
+            }
             continue;
         }
         if (m.key == "components")
@@ -417,7 +429,7 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
                   "\"transform\", \"overrides\", \"components\", \"children\")");
     }
     if (overrides) readOverrides(*overrides, t, base, file, rel, at);
-    if (children) readChildren(*children, t, base, file, at.path, depth);
+    if (children) readChildren(*children, t, base, file, path, depth);
     t.objects[static_cast<size_t>(base)].end = static_cast<int>(t.objects.size());
 }
 
@@ -463,7 +475,8 @@ void Reader::readOverrides(const JValue& v, SceneDocument& t, int root, int file
             continue;
         }
         std::string rel(path->str());
-        At oat{file, rel.empty() ? at.path : at.path + "/" + rel, {}};
+        const std::string overridePath = rel.empty() ? std::string(at.path) : childPath(at.path, rel);
+        At oat{file, overridePath, {}};
         checkDuplicates(ov, oat, where);
         int target = findInSubtree(t, root, rel);
         if (target < 0) {
