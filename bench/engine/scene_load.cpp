@@ -1,4 +1,4 @@
-// Scene loading: a generated 5,000-object scene file read, validated and built.
+// Scene loading: a generated scene file of 5,000 or 20,000 objects read, validated and built.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -50,9 +50,9 @@ public:
     static void describe(sk::TypeBuilder<Lever>& t) { t.field("onPull", &Lever::onPull).field("prop", &Lever::prop); }
 };
 
-// 100 blocks of 50 objects: a block, 7 rows, 5 items per row, of which the
-// last is an instance of a 2-object lamp prefab.
-constexpr int kBlocks = 100, kRows = 7, kItems = 5;
+// Blocks of 50 objects: a block, 7 rows, 5 items per row, of which the last
+// is an instance of a 2-object lamp prefab.
+constexpr int kObjectsPerBlock = 50, kRows = 7, kItems = 5;
 
 std::string item(int b, int r, int i) {
     std::string path = "Block" + std::to_string(b) + "/Row" + std::to_string(r) + "/Item";
@@ -69,10 +69,10 @@ std::string item(int b, int r, int i) {
     return s + " ] }";
 }
 
-std::string generateScene() {
+std::string generateScene(int blocks) {
     std::string s = "{ \"scene\": \"Generated\", \"objects\": [\n";
     int objects = 0;
-    for (int b = 0; b < kBlocks; ++b) {
+    for (int b = 0; b < blocks; ++b) {
         s += b ? ",\n" : "";
         s += "{ \"name\": \"Block" + std::to_string(b) +
              "\", \"components\": [ { \"type\": \"Switchboard\" } ], \"children\": [\n";
@@ -94,7 +94,7 @@ std::string generateScene() {
         s += " ] }";
     }
     s += "\n] }\n";
-    if (objects != 5000) std::abort();
+    if (objects != blocks * kObjectsPerBlock) std::abort();
     return s;
 }
 
@@ -110,7 +110,8 @@ void BM_SceneLoad(benchmark::State& state) {
     std::string dir = (std::filesystem::temp_directory_path() / ("sk-bench-scene-" + std::to_string(getpid()))).string();
     std::filesystem::create_directories(dir + "/prefabs");
     std::ofstream(dir + "/prefabs/lamp.json") << kLamp;
-    const std::string text = generateScene();
+    const int objects = static_cast<int>(state.range(0));
+    const std::string text = generateScene(objects / kObjectsPerBlock);
 
     sk::Engine engine;
     double readMs = 0, buildMs = 0;
@@ -136,10 +137,10 @@ void BM_SceneLoad(benchmark::State& state) {
     double n = static_cast<double>(state.iterations());
     state.counters["read_ms"] = n > 0 ? readMs / n : 0;
     state.counters["build_ms"] = n > 0 ? buildMs / n : 0;
-    state.counters["objects"] = 5000;
+    state.counters["objects"] = objects;
     state.counters["json_bytes"] = static_cast<double>(text.size());
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneLoad)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

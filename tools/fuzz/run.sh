@@ -2,16 +2,16 @@
 # run.sh <target|all> <seconds> [libFuzzer options...]
 # Builds the fuzz targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer)
 # in build-fuzz/ and runs one target, or each in turn, for the given time from
-# its seed corpus in tools/fuzz/corpus/<target>/. New inputs go to
+# its seed corpus in tools/fuzz/corpus/<target>/ (scene_json shares scene's). New inputs go to
 # build-fuzz/corpus/<target>/, crashes to build-fuzz/crashes/<target>/; the
-# status is non-zero if any target crashed. Targets: scene save ads bindings font model.
+# status is non-zero if any target crashed. Targets: scene scene_json save ads bindings font model.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 target="${1:?usage: run.sh <target|all> <seconds> [libFuzzer options...]}"
 seconds="${2:?usage: run.sh <target|all> <seconds> [libFuzzer options...]}"
 shift 2
 build="${SK_FUZZ_BUILD:-$root/build-fuzz}"
-all=(scene save ads bindings font model)
+all=(scene scene_json save ads bindings font model)
 if [[ "$target" == all ]]; then targets=("${all[@]}"); else targets=("$target"); fi
 jobs="$(nproc 2>/dev/null || echo 2)"
 
@@ -29,7 +29,7 @@ fi
 # settings files do not.
 max_len() {
   case "$1" in
-    scene|font|model) echo 65536 ;;
+    scene|scene_json|font|model) echo 65536 ;;
     *) echo 8192 ;;
   esac
 }
@@ -43,7 +43,7 @@ for t in "${targets[@]}"; do
   echo "== fuzz_$t for ${seconds}s (log: $log)"
   # The seeds are read, not written: new inputs go to the first directory only.
   if ! ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1" \
-      "$build/tools/fuzz/fuzz_$t" "$corpus" "$root/tools/fuzz/corpus/$t" -max_total_time="$seconds" \
+      "$build/tools/fuzz/fuzz_$t" "$corpus" "$root/tools/fuzz/corpus/${t%_json}" -max_total_time="$seconds" \
       -max_len="$(max_len "$t")" -timeout=60 -rss_limit_mb=2560 -print_final_stats=1 \
       -artifact_prefix="$crashes/" "$@" >"$log" 2>&1; then
     echo "fuzz_$t FAILED: see $log and $crashes/"

@@ -5,7 +5,9 @@
 // joystick axes), so a write of a key that already exists is just a lookup and a
 // store into memory. The file is written by a thread of the store's own: the
 // main thread only hands it a copy of the values, and only when something
-// changed, at most every kFlushInterval seconds, on scene switches and on quit.
+// changed: at most every kFlushInterval seconds of real time, on scene
+// switches and on quit. Real time, not the game's: a headless run goes
+// thousands of times faster than the wall clock, and the disk does not.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,15 @@ namespace sk {
 
 class SaveStore {
 public:
+    // Where the store reads real time to pace its writes: the steady wall clock,
+    // or a clock a test moves by hand.
+    class Clock {
+    public:
+        virtual ~Clock() = default;
+        virtual double seconds() const = 0;  // from any fixed origin, never going back
+    };
+    static const Clock& steadyClock();
+
     // The values the store holds, as they go to and come from the file.
     struct IntEntry {
         std::string key;
@@ -39,7 +50,8 @@ public:
     // memory and never touches the disk. The store locks the save for as long as
     // it lives; if another copy of the game (or another store) holds it, this
     // one says so in the log, loads the file and keeps its changes in memory only.
-    explicit SaveStore(std::string path);
+    // `clock` (the steady clock if null) must outlive the store.
+    explicit SaveStore(std::string path, const Clock* clock = nullptr);
     ~SaveStore();  // persists what is still unsaved and waits for the file
     SaveStore(const SaveStore&) = delete;
     SaveStore& operator=(const SaveStore&) = delete;
@@ -49,10 +61,12 @@ public:
     float getFloat(std::string_view key, float defaultValue = 0.0f) const;
     void setFloat(std::string_view key, float value);
 
-    // Every frame, with the unscaled clock: when something changed and at least
-    // kFlushInterval has passed since the last hand-over, gives the writer thread
-    // a copy of the values.
-    void tick(double unscaledNow);
+    // Every frame: when something changed and at least kFlushInterval of real
+    // time has passed since the last hand-over, gives the writer thread a copy
+    // of the values.
+    void tick();
+    // The same, for a loop that passes the frame's game time: it plays no part.
+    void tick(double /*unscaledNow*/) { tick(); }
     // Hands the writer a copy now if anything changed. Never waits for the disk:
     // if the writer is in the middle of taking the previous copy, the next tick
     // tries again.
@@ -60,6 +74,9 @@ public:
     // On quit: hands over what is unsaved and waits until it is on disk (or the
     // write has failed and been logged).
     void flushAndWait();
+    // Waits until what was handed over is on disk (or failed), handing over
+    // nothing new.
+    void waitForWriter();
 
     // Every value held, in the order its key was first written (reports, hashes).
     const Contents& contents() const { return contents_; }
@@ -67,6 +84,8 @@ public:
     const std::string& path() const { return path_; }
     // False for an in-memory store, and for one whose save another copy holds.
     bool writesToDisk() const;
+    // Saves written so far (each syncs the file and its directory).
+    uint64_t filesWritten() const;
     // $XDG_DATA_HOME/skarrowdelve/save.json, else $HOME/.local/share/skarrowdelve/save.json.
     static std::string defaultPath();
 
@@ -95,9 +114,8 @@ private:
     KeyIndex floatIndex_;
     bool dirty_ = false;
     bool retry_ = false;  // a hand-over found the writer busy; try again next tick
-    bool clockStarted_ = false;
-    double lastTick_ = 0.0;
-    double lastHandOver_ = 0.0;
+    const Clock* clock_;
+    double lastHandOver_ = 0.0;  // on clock_
     std::unique_ptr<Writer> writer_;  // absent for an in-memory store
 };
 

@@ -167,7 +167,7 @@ void Engine::frame(float dt) {
     if (physics_) physics_->endInterpolation();
     for (size_t i = 0; i < frameListeners_.size(); ++i) frameListeners_[i]->endFrame();
 
-    store_->tick(time_.unscaledTime);
+    store_->tick();
     if (platform_->quitRequested()) quitRequested_ = true;
 }
 

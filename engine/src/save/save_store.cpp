@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -41,6 +42,7 @@ struct SaveStore::Writer {
     bool stop = false;
     std::atomic<bool> failed{false};  // the last write failed: values are unsaved
     std::atomic<bool> memoryOnly{false};  // another copy holds the save: never write
+    std::atomic<uint64_t> written{0};     // saves written
     std::string target;  // the file itself, a symbolic link followed
     SaveLock saveLock;
     std::thread thread;
@@ -96,6 +98,8 @@ void SaveStore::Writer::run(const std::string& path) {
             failing = false;
             log().info("save store: progress saved to " + path + " again");
         }
+        if (error.empty() && !memoryOnly.load(std::memory_order_relaxed))
+            written.fetch_add(1, std::memory_order_relaxed);
 
         lock.lock();
         busy = false;
@@ -103,7 +107,23 @@ void SaveStore::Writer::run(const std::string& path) {
     }
 }
 
-SaveStore::SaveStore(std::string path) : path_(std::move(path)) {
+namespace {
+class SteadyClock final : public SaveStore::Clock {
+public:
+    double seconds() const override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+};
+}  // namespace
+
+const SaveStore::Clock& SaveStore::steadyClock() {
+    static const SteadyClock clock;
+    return clock;
+}
+
+SaveStore::SaveStore(std::string path, const Clock* clock)
+    : path_(std::move(path)), clock_(clock ? clock : &steadyClock()) {
+    lastHandOver_ = clock_->seconds();
     if (path_.empty()) return;
     auto writer = std::make_unique<Writer>();
     writer->target = resolveSaveLink(path_);
@@ -142,6 +162,8 @@ SaveStore::SaveStore(std::string path) : path_(std::move(path)) {
 bool SaveStore::writesToDisk() const {
     return writer_ && !writer_->memoryOnly.load(std::memory_order_relaxed);
 }
+
+uint64_t SaveStore::filesWritten() const { return writer_ ? writer_->written.load(std::memory_order_relaxed) : 0; }
 
 SaveStore::~SaveStore() {
     if (!writer_) return;
@@ -227,18 +249,15 @@ bool SaveStore::handOver(bool mayWait) {
     writer_->wake.notify_one();
     dirty_ = false;
     retry_ = false;
-    lastHandOver_ = lastTick_;
+    lastHandOver_ = clock_->seconds();
     return true;
 }
 
-void SaveStore::tick(double unscaledNow) {
-    lastTick_ = unscaledNow;
-    if (!clockStarted_ || unscaledNow < lastHandOver_) {
-        clockStarted_ = true;
-        lastHandOver_ = unscaledNow;
-    }
+void SaveStore::tick() {
     takeWriterFailure();
-    if (dirty_ && (retry_ || unscaledNow - lastHandOver_ >= kFlushInterval)) handOver(false);
+    // Unchanged values need no time: most frames end here without a clock read.
+    if (!dirty_) return;
+    if (retry_ || clock_->seconds() - lastHandOver_ >= kFlushInterval) handOver(false);
 }
 
 void SaveStore::flush() {
@@ -249,6 +268,10 @@ void SaveStore::flush() {
 void SaveStore::flushAndWait() {
     takeWriterFailure();
     if (dirty_) handOver(true);
+    waitForWriter();
+}
+
+void SaveStore::waitForWriter() {
     if (!writer_) return;
     std::unique_lock<std::mutex> lock(writer_->mutex);
     writer_->done.wait(lock, [&] { return !writer_->pending && !writer_->busy; });

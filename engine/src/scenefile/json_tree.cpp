@@ -1,4 +1,4 @@
-// The compact JSON tree and the SAX handler that fills it.
+// The compact JSON tree, and nlohmann-json's SAX parser as its general reader.
 #include "scenefile/json_tree.h"
 
 #include <algorithm>
@@ -6,6 +6,9 @@
 #include <cstring>
 #include <new>
 #include <nlohmann/json.hpp>
+
+#include "scenefile/json_assembler.h"
+#include "scenefile/json_scan.h"
 
 namespace sk::scenefile {
 
@@ -26,9 +29,14 @@ const JValue* JValue::find(std::string_view key) const {
 
 static std::string_view firstDuplicate(std::span<const JMember> ms) {
     if (ms.size() <= 32) {
-        for (size_t a = 1; a < ms.size(); ++a)
-            for (size_t b = 0; b < a; ++b)
-                if (ms[a].key == ms[b].key) return ms[a].key;
+        // Lengths and first letters settle nearly every pair without a compare.
+        for (size_t a = 1; a < ms.size(); ++a) {
+            const std::string_view k = ms[a].key;
+            for (size_t b = 0; b < a; ++b) {
+                const std::string_view o = ms[b].key;
+                if (o.size() == k.size() && (k.empty() || o[0] == k[0]) && o == k) return k;
+            }
+        }
         return {};
     }
     std::vector<std::string_view> keys;
@@ -74,7 +82,7 @@ void* JsonArena::allocate(size_t bytes) {
     if (bytes > left_) {
         constexpr size_t kBlock = 256 * 1024;
         size_t size = std::max(kBlock, bytes);
-        blocks_.push_back(std::make_unique<std::byte[]>(size));
+        blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
         next_ = blocks_.back().get();
         left_ = size;
     }
@@ -91,86 +99,57 @@ std::string_view JsonArena::copy(std::string_view s) {
     return {p, s.size()};
 }
 
-// Values of the containers being read wait on one stack; a finished container
-// moves its part of the stack into the arena as one block.
+bool hasDuplicateKey(std::span<const JMember> ms) { return !firstDuplicate(ms).empty(); }
+
+namespace {
+
+// nlohmann-json's SAX events into the tree.
 class JsonBuilder {
 public:
     using Json = nlohmann::json;
-    explicit JsonBuilder(JsonTree& tree) : tree_(tree) {}
+    explicit JsonBuilder(JsonTree& tree) : out_(tree) {}
 
-    bool null() { return push(JValue()); }
+    bool null() {
+        out_.null();
+        return true;
+    }
     bool boolean(bool v) {
-        JValue j;
-        j.type_ = JType::Bool;
-        j.b_ = v;
-        return push(j);
+        out_.boolean(v);
+        return true;
     }
     bool number_integer(Json::number_integer_t v) {
-        JValue j;
-        j.type_ = JType::Int;
-        j.i_ = v;
-        return push(j);
+        out_.integer(v);
+        return true;
     }
     bool number_unsigned(Json::number_unsigned_t v) {
-        JValue j;
-        // Small non-negative integers are plain integers; only the top half of the range is unsigned.
-        if (v <= static_cast<uint64_t>(INT64_MAX)) {
-            j.type_ = JType::Int;
-            j.i_ = static_cast<int64_t>(v);
-        } else {
-            j.type_ = JType::Unsigned;
-            j.u_ = v;
-        }
-        return push(j);
+        out_.unsignedInteger(v);
+        return true;
     }
     bool number_float(Json::number_float_t v, const Json::string_t&) {
-        JValue j;
-        j.type_ = JType::Float;
-        j.f_ = v;
-        return push(j);
+        out_.number(v);
+        return true;
     }
-    bool string(Json::string_t& s) {
-        if (s.size() > UINT32_MAX) return false;
-        JValue j;
-        j.type_ = JType::String;
-        std::string_view c = tree_.arena.copy(s);
-        j.s_ = c.data();
-        j.size_ = static_cast<uint32_t>(c.size());
-        return push(j);
-    }
+    bool string(Json::string_t& s) { return s.size() <= UINT32_MAX && out_.string(out_.arena().copy(s)); }
     bool binary(Json::binary_t&) { return false; }
-    bool start_object(std::size_t) { return open(); }
-    bool start_array(std::size_t) { return open(); }
+    bool start_object(std::size_t) {
+        out_.open();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        out_.open();
+        return true;
+    }
     bool key(Json::string_t& k) {
-        key_ = tree_.arena.copy(k);
+        out_.key(out_.arena().copy(k));
         return true;
     }
     bool end_object() {
-        Frame f = close();
-        size_t n = stack_.size() - f.start;
-        auto* ms = static_cast<JMember*>(tree_.arena.allocate(n * sizeof(JMember)));
-        for (size_t i = 0; i < n; ++i) new (&ms[i]) JMember(stack_[f.start + i]);
-        stack_.resize(f.start);
-        JValue j;
-        j.type_ = JType::Object;
-        j.size_ = static_cast<uint32_t>(n);
-        j.obj_ = ms;
-        j.duplicates_ = !firstDuplicate({ms, n}).empty();
-        key_ = f.key;
-        return push(j);
+        out_.endObject();
+        return true;
     }
     bool end_array() {
-        Frame f = close();
-        size_t n = stack_.size() - f.start;
-        auto* vs = static_cast<JValue*>(tree_.arena.allocate(n * sizeof(JValue)));
-        for (size_t i = 0; i < n; ++i) new (&vs[i]) JValue(stack_[f.start + i].value);
-        stack_.resize(f.start);
-        JValue j;
-        j.type_ = JType::Array;
-        j.size_ = static_cast<uint32_t>(n);
-        j.arr_ = vs;
-        key_ = f.key;
-        return push(j);
+        out_.endArray();
+        return true;
     }
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
         // A number out of range is reported past its end: show where it starts.
@@ -183,36 +162,25 @@ public:
     std::string errorText;
 
 private:
-    struct Frame {
-        size_t start;
-        std::string_view key;  // the key the container itself sits under
-    };
-    bool push(const JValue& v) {
-        if (frames_.empty())
-            tree_.root = v;
-        else
-            stack_.push_back(JMember{key_, v});
-        key_ = {};
-        return true;
-    }
-    bool open() {
-        frames_.push_back(Frame{stack_.size(), key_});
-        key_ = {};
-        return true;
-    }
-    Frame close() {
-        Frame f = frames_.back();
-        frames_.pop_back();
-        return f;
-    }
-
-    JsonTree& tree_;
-    std::vector<JMember> stack_;
-    std::vector<Frame> frames_;
-    std::string_view key_;
+    JsonAssembler out_;
 };
 
-bool parseJson(const std::string& text, JsonTree& out, std::string& error) {
+}  // namespace
+
+void JsonArena::clear() {
+    blocks_.clear();
+    next_ = nullptr;
+    left_ = 0;
+}
+
+bool parseJson(std::string text, JsonTree& out, std::string& error) {
+    out.text = std::move(text);
+    if (scanJson(out.text, out)) return true;
+    out.arena.clear();
+    return parseJsonGeneral(out.text, out, error);
+}
+
+bool parseJsonGeneral(const std::string& text, JsonTree& out, std::string& error) {
     JsonBuilder b(out);
     if (nlohmann::json::sax_parse(text, &b)) return true;
     // The byte position counts from 1 and may point one past the end.

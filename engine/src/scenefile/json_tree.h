@@ -1,7 +1,9 @@
-// A compact read-only JSON tree, filled by nlohmann-json's SAX parser. Scene
-// files are large and read once, so every value, key and string of a file goes
-// into one arena instead of a heap block each: a 5,000-object scene parses in a
-// fraction of the time a general-purpose JSON document takes, and frees at once.
+// A compact read-only JSON tree. Scene files are large and read once, so every
+// value, key and string of a file goes into one arena instead of a heap block
+// each: a 5,000-object scene parses in a fraction of the time a general-purpose
+// JSON document takes, and frees at once. Our own tokenizer fills it
+// (json_scan.h); a text it refuses is read again by nlohmann-json's SAX parser
+// for the message.
 #pragma once
 
 #include <cstddef>
@@ -48,7 +50,7 @@ public:
     std::string text() const;
 
 private:
-    friend class JsonBuilder;
+    friend class JsonAssembler;
     JType type_ = JType::Null;
     bool duplicates_ = false;
     uint32_t size_ = 0;
@@ -70,11 +72,15 @@ struct JMember {
 
 inline std::span<const JMember> JValue::members() const { return {obj_, isObject() ? size_ : 0}; }
 
+// Whether some key appears more than once among `ms`.
+bool hasDuplicateKey(std::span<const JMember> ms);
+
 // Bump allocation in large blocks; everything goes at once with the arena.
 class JsonArena {
 public:
     void* allocate(size_t bytes);
     std::string_view copy(std::string_view s);
+    void clear();
 
 private:
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
@@ -82,14 +88,22 @@ private:
     size_t left_ = 0;
 };
 
-// One parsed file.
+// One parsed file. Strings without escapes point into its text, so a tree stays
+// where it was parsed (it is neither copied nor moved).
 struct JsonTree {
+    JsonTree() = default;
+    JsonTree(const JsonTree&) = delete;
+    JsonTree& operator=(const JsonTree&) = delete;
+
+    std::string text;
     JValue root;
     JsonArena arena;
 };
 
-// Parses `text` into `out`. On a syntax error returns false and sets `error` to
-// "line L, column C: what is wrong".
-bool parseJson(const std::string& text, JsonTree& out, std::string& error);
+// Parses `text` into `out`, which keeps the text. On a syntax error returns
+// false and sets `error` to "line L, column C: what is wrong".
+bool parseJson(std::string text, JsonTree& out, std::string& error);
+// The same with the general parser alone: the reference the tokenizer is held to.
+bool parseJsonGeneral(const std::string& text, JsonTree& out, std::string& error);
 
 }  // namespace sk::scenefile

@@ -46,8 +46,12 @@ namespace {
 constexpr int kMaxDepth = 200;
 constexpr float kMaxScale = 1e6f;
 
-std::string childPath(const std::string& parent, const std::string& name) {
-    return parent.empty() ? name : parent + "/" + name;
+std::string childPath(std::string_view parent, std::string_view name) {
+    std::string out;
+    if (parent.empty()) return std::string(name);
+    out.reserve(parent.size() + 1 + name.size());
+    out.append(parent).append(1, '/').append(name);
+    return out;
 }
 
 // The reason in `why` is the helper's message without the path, which the
@@ -71,19 +75,21 @@ public:
     std::vector<std::unique_ptr<JsonTree>> trees;  // every file read, kept for the document
 
     // The root of the file's text, or null after reporting a syntax error.
-    const JValue* parse(const std::string& text, int file);
+    const JValue* parse(std::string text, int file);
     void readScene(const JValue& j, SceneDocument& doc);
 
 private:
     // The place an error is reported at: a file, an object path, a component.
+    // Views: a place is made for every object and component read, and only
+    // the few that go into a message become strings.
     struct At {
         int file;
-        std::string path;
-        std::string component;
+        std::string_view path;
+        std::string_view component;
     };
     void error(const At& at, std::string field, std::string message) {
-        errors_.add(SceneError{files[static_cast<size_t>(at.file)], at.path, at.component, std::move(field),
-                                     std::move(message)});
+        errors_.add(SceneError{files[static_cast<size_t>(at.file)], std::string(at.path), std::string(at.component),
+                               std::move(field), std::move(message)});
     }
     bool full() const { return errors_.full(); }
     void checkDuplicates(const JValue& v, const At& at, const std::string& where);
@@ -110,10 +116,10 @@ private:
     std::vector<std::string> stack_;                                 // prefabs being read, outermost first
 };
 
-const JValue* Reader::parse(const std::string& text, int file) {
+const JValue* Reader::parse(std::string text, int file) {
     auto tree = std::make_unique<JsonTree>();
     std::string err;
-    if (!parseJson(text, *tree, err)) {
+    if (!parseJson(std::move(text), *tree, err)) {
         error(At{file, {}, {}}, {}, "not valid JSON: " + err);
         return nullptr;
     }
@@ -350,7 +356,8 @@ void Reader::readObject(const JValue& j, SceneDocument& t, int parent, int file,
     t.objects.emplace_back();
     t.objects.back().parent = parent;
     t.objects.back().origin = Origin{file, 0};
-    At at{file, childPath(parentPath, std::string(name->str())), {}};
+    const std::string path = childPath(parentPath, name->str());
+    At at{file, path, {}};
     checkDuplicates(j, at, {});
     const JValue* children = nullptr;
     for (const JMember& m : j.members()) {
@@ -364,7 +371,7 @@ void Reader::readObject(const JValue& j, SceneDocument& t, int parent, int file,
                   "unknown key (an object has \"name\", \"tag\", \"layer\", \"active\", \"id\", \"transform\", "
                   "\"components\", \"children\", or \"prefab\" and \"overrides\")");
     }
-    if (children) readChildren(*children, t, index, file, at.path, depth);
+    if (children) readChildren(*children, t, index, file, path, depth);
     readModels(t, index, file, at);
     t.objects[static_cast<size_t>(index)].end = static_cast<int>(t.objects.size());
 }
@@ -424,7 +431,8 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
     std::string rel(ref.str());
     const JValue* givenName = j.find("name");
     std::string shownName = givenName && givenName->isString() ? std::string(givenName->str()) : rel;
-    At site{file, childPath(parentPath, shownName), {}};
+    const std::string sitePath = childPath(parentPath, shownName);
+    At site{file, sitePath, {}};
     const SceneDocument* p = prefab(rel, site);
     if (!p || p->objects.empty()) return;
 
@@ -446,7 +454,8 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
     for (const ScopeDecl& s : p->scopes) t.scopes.push_back(ScopeDecl{s.root + base});
     for (const IdDecl& d : p->ids) t.ids.push_back(IdDecl{d.id, d.object + base, shift(d.origin)});
 
-    At at{file, childPath(parentPath, t.objects[static_cast<size_t>(base)].name), {}};
+    std::string path = childPath(parentPath, t.objects[static_cast<size_t>(base)].name);
+    At at{file, path, {}};
     checkDuplicates(j, at, {});
     // The prefab's own components were checked (and its models built) when it was read.
     const size_t prefabComponents = t.objects[static_cast<size_t>(base)].components.size();
@@ -455,7 +464,10 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
     for (const JMember& m : j.members()) {
         if (m.key == "prefab") continue;
         if (readProperty(m.key, m.value, t, base, at)) {
-            if (m.key == "name") at.path = childPath(parentPath, t.objects[static_cast<size_t>(base)].name);
+            if (m.key == "name") {
+                path = childPath(parentPath, t.objects[static_cast<size_t>(base)].name);
+                at.path = path;
+            }
             continue;
         }
         if (m.key == "components")
@@ -470,7 +482,7 @@ void Reader::readInstance(const JValue& j, SceneDocument& t, int parent, int fil
                   "\"transform\", \"overrides\", \"components\", \"children\")");
     }
     if (overrides) readOverrides(*overrides, t, base, file, rel, at);
-    if (children) readChildren(*children, t, base, file, at.path, depth);
+    if (children) readChildren(*children, t, base, file, path, depth);
     readModels(t, base, file, at, prefabComponents);
     t.objects[static_cast<size_t>(base)].end = static_cast<int>(t.objects.size());
 }
@@ -517,7 +529,8 @@ void Reader::readOverrides(const JValue& v, SceneDocument& t, int root, int file
             continue;
         }
         std::string rel(path->str());
-        At oat{file, rel.empty() ? at.path : at.path + "/" + rel, {}};
+        const std::string overridePath = rel.empty() ? std::string(at.path) : childPath(at.path, rel);
+        At oat{file, overridePath, {}};
         checkDuplicates(ov, oat, where);
         int target = findInSubtree(t, root, rel);
         if (target < 0) {
@@ -629,7 +642,7 @@ const SceneDocument* Reader::prefab(const std::string& rel, const At& site) {
     }
     int file = static_cast<int>(files.size());
     files.push_back(full);
-    const JValue* j = parse(text, file);
+    const JValue* j = parse(std::move(text), file);
     if (!j) {
         prefabs_[key] = nullptr;
         return nullptr;
@@ -652,11 +665,11 @@ const SceneDocument* Reader::prefab(const std::string& rel, const At& site) {
     return slot.get();
 }
 
-SceneDocumentPtr readFrom(const std::string& text, const std::string& name, const std::string& contentDir,
+SceneDocumentPtr readFrom(std::string text, const std::string& name, const std::string& contentDir,
                           std::vector<SceneError>& errors) {
     Reader r(contentDir, errors);
     r.files.push_back(name);
-    const JValue* j = r.parse(text, 0);
+    const JValue* j = r.parse(std::move(text), 0);
     if (!j) return nullptr;
     SceneDocumentPtr doc(new SceneDocument);
     r.readScene(*j, *doc);
@@ -676,7 +689,7 @@ SceneDocumentPtr readSceneDocument(const std::string& path, const std::string& c
         errors.push_back(SceneError{path, {}, {}, {}, "cannot read the scene file: " + why});
         return nullptr;
     }
-    return scenefile::readFrom(text, path, contentDir, errors);
+    return scenefile::readFrom(std::move(text), path, contentDir, errors);
 }
 
 SceneDocumentPtr parseSceneDocument(const std::string& text, const std::string& name, const std::string& contentDir,

@@ -89,6 +89,7 @@ private:
     std::vector<std::unordered_map<std::string_view, int>> paths_;
     std::vector<std::unordered_map<std::string_view, int>> ids_;
     std::vector<const TypeInfo*> types_;  // per component, null where unknown
+    std::vector<const TypeInfo*> chain_;  // checkWhole's, kept for its capacity
 };
 
 void Validator::error(const Site& s, const FieldPath* f, std::string message) {
@@ -331,7 +332,8 @@ void Validator::write(const ValueType& vt, void* p, const JValue& v, const Site&
 // The component's own checks of fields that must agree, base types first;
 // defaults count too, so a file cannot leave a field at a value that clashes.
 void Validator::checkWhole(const TypeInfo& type, Component& c, const Site& s) {
-    std::vector<const TypeInfo*> chain;
+    std::vector<const TypeInfo*>& chain = chain_;
+    chain.clear();
     for (const TypeInfo* t = &type; t; t = t->base) chain.push_back(t);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const TypeInfo& t = **it;

@@ -131,36 +131,60 @@ TEST_F(SaveStoreTest, InMemoryStoreNeverTouchesTheDisk) {
     EXPECT_TRUE(entries().empty());
 }
 
-// Loads the save with a second store until `ready` holds or a few seconds pass.
-template <class Pred>
-bool eventuallyOnDisk(const std::string& path, Pred ready) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ready(SaveStore(path))) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+// Real time for the store, moved by hand.
+class FakeClock : public SaveStore::Clock {
+public:
+    double seconds() const override { return now; }
+    double now = 1000.0;
+};
 
-TEST_F(SaveStoreTest, TickSavesChangesEveryTwoSecondsAndFlushAtOnce) {
+// A headless run drives the game clock thousands of times faster than real
+// time: writes are paced by the wall clock alone, and scene switches (flush)
+// and quitting (flushAndWait) write at once.
+TEST_F(SaveStoreTest, TicksSaveEveryTwoSecondsOfRealTimeWhateverTheGameClockDid) {
     const std::string path = savePath();
-    SaveStore store(path);
-    store.tick(10.0);
+    FakeClock clock;
+    SaveStore store(path, &clock);
+    clock.now += 100;
+    for (int i = 0; i < 100; ++i) store.tick(i * 1000.0);
+    EXPECT_EQ(store.filesWritten(), 0u) << "nothing changed, nothing to write";
+
     store.setInt("Controls", 3);
-    store.tick(10.0 + SaveStore::kFlushInterval - 0.05);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(std::filesystem::exists(path)) << "saved before the interval was up";
-
-    store.tick(10.0 + SaveStore::kFlushInterval);
-    EXPECT_TRUE(eventuallyOnDisk(path, [](const SaveStore& s) { return s.getInt("Controls") == 3; }));
-
-    // The interval restarts at the hand-over; a scene switch does not wait for it.
-    store.setInt("Controls", 1);
-    store.tick(12.5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    store.tick();  // the last hand-over (the start) is long past: at once
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 1u);
     EXPECT_EQ(SaveStore(path).getInt("Controls"), 3);
+
+    double game = 0;
+    for (int i = 0; i < 190; ++i) {
+        store.setFloat("BusSpeed", static_cast<float>(i));
+        clock.now += 0.01;
+        store.tick(game += 10.0);  // 1,900 game seconds in 1.9 s of real time
+    }
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 1u) << "saved before two seconds of real time were up";
+
+    clock.now += 0.2;
+    store.tick();
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 2u);
+    EXPECT_EQ(SaveStore(path).getFloat("BusSpeed"), 189.0f);
+
+    // The interval restarts at each hand-over; a scene switch does not wait for it.
+    store.setInt("Controls", 1);
+    clock.now += 1.0;
+    store.tick();
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 2u);
     store.flush();
-    EXPECT_TRUE(eventuallyOnDisk(path, [](const SaveStore& s) { return s.getInt("Controls") == 1; }));
+    store.waitForWriter();
+    EXPECT_EQ(store.filesWritten(), 3u);
+    EXPECT_EQ(SaveStore(path).getInt("Controls"), 1);
+
+    store.setInt("Controls", 2);
+    store.flushAndWait();  // quitting: on disk when it returns
+    EXPECT_EQ(store.filesWritten(), 4u);
+    EXPECT_EQ(SaveStore(path).getInt("Controls"), 2);
     EXPECT_EQ(errorLines(), 0u);
 }
 
