@@ -26,6 +26,7 @@ LIFT = DROP + 0.015  # paint
 RADIUS = 12.0       # junction kerb radius
 ARC = 8             # segments per quarter circle
 DASH, GAP, LINE = 3.0, 6.0, 0.15
+GUTTER = 0.4        # the strip along the kerb that its baked shadow darkens
 
 
 def _up(m, pts, colour, y):
@@ -78,15 +79,16 @@ def _quadrant(m, sx, sz, kind):
         pts.append((H, ROAD + d))
         return pts
 
-    edge, top, back = path(0.0), path(KERB), path(PAVE)
-    # Asphalt: fan from the tile centre over the kerb line.
+    edge, top, back, gutter = path(0.0), path(KERB), path(PAVE), path(-GUTTER)
+    # Asphalt: fan from the tile centre to the gutter, then the gutter strip.
     if kind == "side":
-        asphalt = [(0.0, 0.0), (ROAD, 0.0), (ROAD, H), (0.0, H)]
+        asphalt = [(0.0, 0.0), (ROAD - GUTTER, 0.0), (ROAD - GUTTER, H), (0.0, H)]
     elif kind == "end":
-        asphalt = [(0.0, 0.0), (H, 0.0), (H, ROAD), (0.0, ROAD)]
+        asphalt = [(0.0, 0.0), (H, 0.0), (H, ROAD - GUTTER), (0.0, ROAD - GUTTER)]
     else:
-        asphalt = [(0.0, 0.0), (H, 0.0)] + list(reversed(edge)) + [(0.0, H)]
+        asphalt = [(0.0, 0.0), (H, 0.0)] + list(reversed(gutter)) + [(0.0, H)]
     _fan(m, w(asphalt[0]), [w(p) for p in asphalt[1:]], "asphalt", DROP)
+    _band(m, [w(p) for p in gutter], [w(p) for p in edge], "asphalt", DROP)
     _band(m, [w(p) for p in edge], [w(p) for p in top], "kerb", 0.0)
     _band(m, [w(p) for p in top], [w(p) for p in back], "pavement", 0.0)
     if kind == "side":
@@ -200,7 +202,9 @@ def bend():
     _fan(g, c, arc(rin - PAVE), "pavement", 0.0)
     _band(g, arc(rin - PAVE), arc(rin - KERB), "pavement", 0.0)
     _band(g, arc(rin - KERB), arc(rin), "kerb", 0.0)
-    _band(g, arc(rin), arc(rout), "asphalt", DROP)
+    _band(g, arc(rin), arc(rin + GUTTER), "asphalt", DROP)
+    _band(g, arc(rin + GUTTER), arc(rout - GUTTER), "asphalt", DROP)
+    _band(g, arc(rout - GUTTER), arc(rout), "asphalt", DROP)
     _band(g, arc(rout), arc(rout + KERB), "kerb", 0.0)
     _band(g, arc(rout + KERB), arc(rout + PAVE), "pavement", 0.0)
     outer = [(-H, -H)] + arc(rout + PAVE) + [(H, H)]
@@ -263,18 +267,20 @@ def bus_bay():
 
     def line(d):
         return [(_bay_x(z) + d, z) for z in zs]
-    edge, top, back = line(0), line(KERB), line(PAVE)
+    edge, top, back, gutter = line(0), line(KERB), line(PAVE), line(-GUTTER)
     # Right side (+x), widened; asphalt as strips between the centre and the kerb.
     for i in range(len(zs) - 1):
-        _up(g, [(0, zs[i]), (edge[i][0], zs[i]), (edge[i + 1][0], zs[i + 1]), (0, zs[i + 1])], "asphalt", DROP)
+        _up(g, [(0, zs[i]), (gutter[i][0], zs[i]), (gutter[i + 1][0], zs[i + 1]), (0, zs[i + 1])], "asphalt", DROP)
         _up(g, [back[i], (H, zs[i]), (H, zs[i + 1]), back[i + 1]], "pavement", 0.0)
+    _band(g, gutter, edge, "asphalt", DROP)
     _band(g, edge, top, "kerb", 0.0)
     _band(g, top, back, "pavement", 0.0)
     _kerb_face(g, edge, lambda x, z: (-1, 0))
     # Left side: the plain kerb.
     zl = [-BAY_L, 0.0, BAY_L]
+    _band(g, [(-ROAD, z) for z in zl], [(-ROAD + GUTTER, z) for z in zl], "asphalt", DROP)
     for i in range(2):
-        _up(g, [(-ROAD, zl[i]), (0, zl[i]), (0, zl[i + 1]), (-ROAD, zl[i + 1])], "asphalt", DROP)
+        _up(g, [(-ROAD + GUTTER, zl[i]), (0, zl[i]), (0, zl[i + 1]), (-ROAD + GUTTER, zl[i + 1])], "asphalt", DROP)
         _up(g, [(-H, zl[i]), (-ROAD - PAVE, zl[i]), (-ROAD - PAVE, zl[i + 1]), (-H, zl[i + 1])], "pavement", 0.0)
     _band(g, [(-ROAD, z) for z in zl], [(-ROAD - KERB, z) for z in zl], "kerb", 0.0)
     _band(g, [(-ROAD - KERB, z) for z in zl], [(-ROAD - PAVE, z) for z in zl], "pavement", 0.0)
