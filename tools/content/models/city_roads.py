@@ -148,11 +148,26 @@ def _tile(name, quadrants, arms, marks=None):
     return _model(name, ground, paint)
 
 
+class _PaintedModel(Model):
+    """The paint takes no part in the occlusion bake: lying 1.5 cm over the
+    asphalt it would black out every asphalt corner under a line. The paint
+    itself stays unshaded."""
+
+    def walk(self):
+        return [e for e in super().walk() if e[0].name != "Markings"]
+
+    def triangle_count(self):
+        return super().triangle_count() + sum(m.triangle_count() for m in self.paint)
+
+
 def _model(name, ground, paint):
     kids = [Node("Ground", ground)]
     if paint.tris:
         kids.append(Node("Markings", paint))
-    return Model(name, [Node(name, children=kids)], ground=False, ao_radius=0.8)
+        paint.ao = [1.0] * len(paint.positions)
+    model = _PaintedModel(name, [Node(name, children=kids)], ground=False, ao_radius=0.8)
+    model.paint = [paint] if paint.tris else []
+    return model
 
 
 def straight():
