@@ -20,7 +20,7 @@ def traffic_light():
     for i in range(3):
         y = 3.15 - i * 0.33
         head.box((-0.17, y + 0.14, -0.45), (0.17, y + 0.17, -0.25), "navy")   # visor
-    head.box((-0.32, 2.25, -0.28), (0.32, 3.4, -0.26), "white")              # the backboard's rim
+    head.box((-0.32, 2.22, -0.04), (0.32, 3.43, -0.01), "white", skip=("+z",))  # backboard, a rim round the head
     kids = [Node("Pole", pole), Node("Head", head)]
     for i, (name, colour) in enumerate(SIGNALS.items()):
         lamp = Mesh(name + "Lens", material=name)
