@@ -9,7 +9,8 @@ import math
 
 import numpy as np
 
-from kit import Mesh, Model, Node
+from city_bake import Prebaked
+from kit import Mesh, Node
 
 MOD, SHOP, FLOOR = 3.0, 4.2, 3.2
 WIN_W, WIN_H, SILL = 1.4, 1.6, 0.85
@@ -146,7 +147,7 @@ def building(name, modules, floors, depth, colour, fascia, awning=None, roof="fl
             wall.face([(s * hw, top, -hd), (s * hw, top, hd), (s * hw, ridge - 0.1, 0)], colour, out=(s, 0, 0))
         roofm.box((hw * 0.3, ridge - 1.2, -0.4), (hw * 0.3 + 0.7, ridge + 0.8, 0.4), "brick", skip=("-y",))
         roof_parts.append(Node("Roof", roofm))
-    return Model(name, [Node(name, children=[Node("Walls", wall), Node("Windows", glass)] + roof_parts)],
+    return Prebaked(name, [Node(name, children=[Node("Walls", wall), Node("Windows", glass)] + roof_parts)],
                  materials={"Glass": {"color": (1, 1, 1, 1)}}, ao_radius=1.0)
 
 
@@ -163,7 +164,7 @@ STYLES = [
 def build_style(stem):
     for s, name, mods, floors, depth, colour, fascia, awning, roof, pil in STYLES:
         if s == stem:
-            return building(name, mods, floors, depth, colour, fascia, awning, roof, pil)
+            return building(name, mods, floors, depth, colour, fascia, awning, roof, pil).finish()
     raise KeyError(stem)
 
 
@@ -226,4 +227,4 @@ def hotel():
     root.children += [Node("Canopy", can), Node("Sign", sign), Node("DoorDrum", drum),
                       Node("RevolvingDoor", door, position=(0, 0, -hd))]
     del w
-    return m
+    return m.finish()

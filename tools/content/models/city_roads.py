@@ -14,7 +14,8 @@ collider) and one `Markings` mesh lifted 1.5 cm over the asphalt. Traffic
 keeps right, so stop lines and the bus bay are on the right of the lane."""
 import math
 
-from kit import Mesh, Model, Node
+from city_bake import Prebaked
+from kit import Mesh, Node
 
 TILE = 36.0
 H = TILE / 2
@@ -148,26 +149,14 @@ def _tile(name, quadrants, arms, marks=None):
     return _model(name, ground, paint)
 
 
-class _PaintedModel(Model):
-    """The paint takes no part in the occlusion bake: lying 1.5 cm over the
-    asphalt it would black out every asphalt corner under a line. The paint
-    itself stays unshaded."""
-
-    def walk(self):
-        return [e for e in super().walk() if e[0].name != "Markings"]
-
-    def triangle_count(self):
-        return super().triangle_count() + sum(m.triangle_count() for m in self.paint)
-
-
 def _model(name, ground, paint):
     kids = [Node("Ground", ground)]
     if paint.tris:
         kids.append(Node("Markings", paint))
         paint.ao = [1.0] * len(paint.positions)
-    model = _PaintedModel(name, [Node(name, children=kids)], ground=False, ao_radius=0.8)
-    model.paint = [paint] if paint.tris else []
-    return model
+    # The paint lies 1.5 cm over the asphalt: left in the bake it would black
+    # out every asphalt corner under a line.
+    return Prebaked(name, [Node(name, children=kids)], ground=False, ao_radius=0.8, skip=("Markings",)).finish()
 
 
 def straight():
