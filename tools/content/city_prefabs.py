@@ -81,6 +81,8 @@ def prefabs():
     # The edge: a wall 4 m taller than it looks, so no bus (3.6 m at most) climbs or tips over it.
     out["edge_wall"] = {"name": "EdgeWall",
                         "components": [model("edge_wall.glb"), box([0, 2.5, 0.8], [36.0, 5.0, 2.6])]}
+    out["edge_corner"] = {"name": "EdgeCorner",
+                          "components": [model("edge_corner.glb"), box([0.75, 2.5, 0.75], [2.7, 5.0, 2.7])]}
     return out
 
 

@@ -124,3 +124,17 @@ def edge_wall():
     hedge.box((-h, 2.6, 0.8), (h, 3.0, 1.8), "leaves_light", skip=("-y", "-x", "+x"))
     return Model("EdgeWall", [Node("EdgeWall", children=[Node("Wall", wall), Node("Verge", verge),
                                                          Node("Hedge", hedge)])], ao_radius=1.0)
+
+
+def edge_corner():
+    """Closes the corner where two edge walls meet. The origin is where the
+    walls' centre lines cross; the town lies towards -X and -Z (yaw 0 at the
+    +X +Z corner of the world)."""
+    m = Mesh("EdgeCorner")
+    m.box((-0.6, 0, -0.6), (2.1, 1.5, 2.1), "kerb", skip=("-y",))
+    m.box((-0.7, 1.5, -0.7), (2.2, 1.6, 2.2), "white")
+    hedge = Mesh("EdgeCornerHedge", ao_strength=0.35)
+    hedge.box((0.5, 1.6, 0.5), (2.1, 2.6, 2.1), "leaves_dark", skip=("-y",))
+    hedge.box((0.8, 2.6, 0.8), (1.8, 3.0, 1.8), "leaves_light", skip=("-y",))
+    return Model("EdgeCorner", [Node("EdgeCorner", children=[Node("Pier", m), Node("Hedge", hedge)])],
+                 ao_radius=1.0)

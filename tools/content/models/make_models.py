@@ -55,6 +55,7 @@ MODELS = [
     ("hydrant.glb", city_props.hydrant, 400),
     ("kiosk.glb", city_props.kiosk, 400),
     ("edge_wall.glb", city_props.edge_wall, 400),
+    ("edge_corner.glb", city_props.edge_corner, 400),
 ]
 
 
