@@ -137,7 +137,9 @@ TEST(ModelFile, EveryCommittedModelReadsAndKeepsToTheLook) {
                 for (const Vec3& v : p.mesh->vertices) lowest = std::min(lowest, Vec3(world * Vec4(v, 1)).y);
             }
         }
-        EXPECT_NEAR(lowest, 0.0f, 1e-4f) << name << ": the lowest point is the ground";
+        // Road tiles stand on their pavement; the carriageway lies a kerb lower.
+        const bool road = name.rfind("road_", 0) == 0;
+        EXPECT_NEAR(lowest, road ? -0.15f : 0.0f, 1e-4f) << name << ": the lowest point is the ground";
     }
     EXPECT_GE(files, 6u);
 }

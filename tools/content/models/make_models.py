@@ -10,6 +10,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import city_buildings  # noqa: E402
+import city_props  # noqa: E402
+import city_roads  # noqa: E402
 import facade_3floor  # noqa: E402
 import kit  # noqa: E402
 import lamp_post  # noqa: E402
@@ -32,6 +35,27 @@ MODELS = [
     ("litter_bin.glb", street_props.litter_bin, 400),
     ("bollard.glb", street_props.bollard, 400),
     ("planter.glb", street_props.planter, 400),
+    ("road_straight.glb", city_roads.straight, 400),
+    ("road_crossing.glb", city_roads.crossing, 400),
+    ("road_bend.glb", city_roads.bend, 400),
+    ("road_junction_t.glb", city_roads.junction_t, 800),
+    ("road_junction_x.glb", city_roads.junction_x, 800),
+    ("road_bus_bay.glb", city_roads.bus_bay, 800),
+    ("block_plaza.glb", city_roads.block_plaza, 400),
+    ("block_park.glb", city_roads.block_park, 400),
+    ("building_a_4f.glb", lambda: city_buildings.build_style("building_a_4f"), 1500),
+    ("building_b_6f.glb", lambda: city_buildings.build_style("building_b_6f"), 1500),
+    ("building_c_8f.glb", lambda: city_buildings.build_style("building_c_8f"), 1500),
+    ("building_d_2f.glb", lambda: city_buildings.build_style("building_d_2f"), 1500),
+    ("building_e_3f.glb", lambda: city_buildings.build_style("building_e_3f"), 1500),
+    ("hotel.glb", city_buildings.hotel, 1500),
+    ("valet_stand.glb", city_props.valet_stand, 400),
+    ("traffic_light.glb", city_props.traffic_light, 400),
+    ("fence.glb", city_props.fence, 400),
+    ("hydrant.glb", city_props.hydrant, 400),
+    ("kiosk.glb", city_props.kiosk, 400),
+    ("edge_wall.glb", city_props.edge_wall, 400),
+    ("edge_corner.glb", city_props.edge_corner, 400),
 ]
 
 
