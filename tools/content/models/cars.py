@@ -172,7 +172,7 @@ def lamps(m, c):
 def wheel(name, position, outward):
     m = kit.Mesh(name)
     x_out, x_in = outward * WHEEL_W / 2, -outward * WHEEL_W / 2
-    x_cylinder(m, (0, 0, 0), WHEEL_R, min(x_out, x_in), max(x_out, x_in), 16, "tyre")
+    x_cylinder(m, (0, 0, 0), WHEEL_R, min(x_out, x_in), max(x_out, x_in), 16, "tyre", phase=0)
     # The rim, a hub cap and five dark bolts: the turning shows.
     x_disc(m, x_out + outward * 0.004, 0, 0, 0.2, 10, "metal", outward)
     x_disc(m, x_out + outward * 0.008, 0, 0, 0.06, 6, "asphalt", outward)

@@ -111,10 +111,13 @@ def x_disc(mesh, x, cy, cz, radius, segments, colour, outward, phase=0.5):
     face(mesh, pts, colour, (outward, 0, 0))
 
 
-def x_cylinder(mesh, centre, radius, x0, x1, segments, colour, caps=(True, True), cap_colour=None, smooth=True):
-    """A cylinder along X from x0 to x1 about the axis through (_, y, z)."""
+def x_cylinder(mesh, centre, radius, x0, x1, segments, colour, caps=(True, True), cap_colour=None, smooth=True,
+               phase=0.5):
+    """A cylinder along X from x0 to x1 about the axis through (_, y, z); with
+    phase 0 and a multiple of 4 segments a corner sits straight below the axis
+    (a tyre touching the ground)."""
     _, cy, cz = centre
-    ang = [2 * math.pi * (i + 0.5) / segments for i in range(segments)]
+    ang = [2 * math.pi * (i + phase) / segments for i in range(segments)]
     pts = [(math.sin(a), math.cos(a)) for a in ang]
     for i in range(segments):
         (s0, c0), (s1, c1) = pts[i], pts[(i + 1) % segments]
@@ -125,9 +128,9 @@ def x_cylinder(mesh, centre, radius, x0, x1, segments, colour, caps=(True, True)
         face(mesh, quad, colour, out, nrm)
     cap_colour = cap_colour or colour
     if caps[0]:
-        x_disc(mesh, x0, cy, cz, radius, segments, cap_colour, -1)
+        x_disc(mesh, x0, cy, cz, radius, segments, cap_colour, -1, phase)
     if caps[1]:
-        x_disc(mesh, x1, cy, cz, radius, segments, cap_colour, 1)
+        x_disc(mesh, x1, cy, cz, radius, segments, cap_colour, 1, phase)
 
 
 def half_disc_x(mesh, x, cy, cz, radius, segments, colour, outward):

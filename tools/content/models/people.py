@@ -65,8 +65,12 @@ def _c(p, which):
     return p["skin"] if v == "skin" else v
 
 
+# Small figures read better a little lighter than the props' full occlusion.
+AO = 0.45
+
+
 def head(p, s):
-    m = kit.Mesh("Head")
+    m = kit.Mesh("Head", ao_strength=AO)
     skin, hair = p["skin"], p["hair"]
     cy = 0.13 * s
     rx, ry, rz = 0.105 * s, 0.12 * s, 0.115 * s
@@ -75,7 +79,7 @@ def head(p, s):
     def colour(c, n):
         # Hair over the crown and the back; the face and the ears bare.
         rel_y = (c[1] - cy) / ry
-        if style == "long" and n[2] < 0.2 and rel_y > -0.6:
+        if style == "long" and (n[2] < -0.2 or (abs(n[0]) > 0.75 and rel_y > -0.3)):
             return hair
         if rel_y > 0.45 or (n[2] < -0.35 and rel_y > -0.35):
             return hair
@@ -96,7 +100,7 @@ def head(p, s):
     m.box((-0.022, cy - 0.06 * s, ez - 0.025), (0.022, cy - 0.052 * s, ez + 0.004), "brick", skip=("-z",))
     if style == "long":
         # Hair down the back to the shoulders.
-        m.box((-rx * 0.9, cy - 0.2 * s, -rz - 0.01), (rx * 0.9, cy + 0.02 * s, -rz * 0.45), hair)
+        m.box((-rx * 0.78, cy - 0.16 * s, -rz - 0.015), (rx * 0.78, cy + 0.02 * s, -rz * 0.62), hair)
     if style == "bun":
         ellipsoid(m, (0, cy + ry * 0.75, -rz * 0.55), 0.05, 0.045, 0.05, 6, 4, hair)
     if p.get("glasses"):
@@ -122,7 +126,7 @@ def head(p, s):
 
 
 def torso(p, s, w):
-    m = kit.Mesh("Torso")
+    m = kit.Mesh("Torso", ao_strength=AO)
     shirt = p["shirt"]
     hw, hd = 0.17 * w * s, 0.11 * w * s
     loft(m, (0, 0, 0), [(-0.02 * s, hw * 0.92, hd), (0.18 * s, hw * 0.95, hd * 1.05),
@@ -152,12 +156,12 @@ def torso(p, s, w):
 
 
 def hips(p, s, w):
-    m = kit.Mesh("Hips")
+    m = kit.Mesh("Hips", ao_strength=AO)
     c = p["trousers"]
     hw, hd = 0.16 * w * s, 0.11 * w * s
     if p.get("skirt"):
         # A skirt flares from the waist to just above the knee; the thighs swing inside it.
-        loft(m, (0, 0, 0), [(-0.35 * s, hw * 1.45, hd * 1.55), (-0.1 * s, hw * 1.15, hd * 1.2),
+        loft(m, (0, 0, 0), [(-0.35 * s, hw * 1.5, hd * 1.6), (-0.1 * s, hw * 1.3, hd * 1.3),
                             (0.09 * s, hw * 0.92, hd)], 10, c)
     else:
         loft(m, (0, 0, 0), [(-0.09 * s, hw, hd), (0.09 * s, hw * 0.95, hd)], 8, c)
@@ -165,14 +169,14 @@ def hips(p, s, w):
 
 
 def upper_arm(p, s, w, side):
-    m = kit.Mesh("UpperArm" + side)
+    m = kit.Mesh("UpperArm" + side, ao_strength=AO)
     r = 0.062 * w * s
     loft(m, (0, 0, 0), [(-0.29 * s, r * 0.8, r * 0.8), (0.03 * s, r, r)], 6, p["shirt"])
     return m
 
 
 def forearm(p, s, w, side):
-    m = kit.Mesh("Forearm" + side)
+    m = kit.Mesh("Forearm" + side, ao_strength=AO)
     r = 0.05 * w * s
     loft(m, (0, 0, 0), [(-0.24 * s, r * 0.8, r * 0.8), (0.0, r, r)], 6, _c(p, "sleeves"))
     # The hand, a mitten a little flat front to back.
@@ -181,15 +185,17 @@ def forearm(p, s, w, side):
 
 
 def thigh(p, s, w, side):
-    m = kit.Mesh("Thigh" + side)
+    m = kit.Mesh("Thigh" + side, ao_strength=AO)
     r = 0.088 * w * s
-    loft(m, (0, 0, 0), [(-0.43 * s, r * 0.75, r * 0.75), (0.02 * s, r, r)], 6,
+    # Under a skirt the thigh's top stays inside the cloth.
+    top = (-0.06 * s, r * 0.85) if p.get("skirt") else (0.02 * s, r)
+    loft(m, (0, 0, 0), [(-0.43 * s, r * 0.75, r * 0.75), (top[0], top[1], top[1])], 6,
          p["skin"] if p.get("skirt") else p["trousers"])
     return m
 
 
 def shin(p, s, w, side):
-    m = kit.Mesh("Shin" + side)
+    m = kit.Mesh("Shin" + side, ao_strength=AO)
     r = 0.066 * w * s
     top = 0.02 * s
     loft(m, (0, 0, 0), [(-0.4 * s, r * 0.72, r * 0.72), (-0.2 * s, r, r), (top, r * 1.02, r * 1.02)], 6, _c(p, "legs"))
