@@ -161,12 +161,12 @@ TEST_F(StreetLife, PoliceLampsBlinkBlueThenRedWithTheFlares) {
     world.frames(3);  // 0.05 s: blue's first flash
     EXPECT_TRUE(lights.car1BL->enabled());
     EXPECT_FALSE(lights.car1RL->enabled());
-    EXPECT_GT(glow(blue).z, 1.0f);
+    EXPECT_GT(glow(blue).z, 0.5f);
     EXPECT_LT(glow(red).x, 0.01f);
     world.frames(30);  // 0.55 s: red's first flash
     EXPECT_FALSE(lights.car1BL->enabled());
     EXPECT_TRUE(lights.car1RL->enabled());
-    EXPECT_GT(glow(red).x, 1.0f);
+    EXPECT_GT(glow(red).x, 0.5f);
     EXPECT_LT(glow(blue).z, 0.01f);
 }
 

@@ -153,7 +153,7 @@ def car(key, model_file):
         on, off = 0.1, 0.1
 
         def glow(lamp, colour, start):
-            lit = [round(x * 2.5, 3) for x in colour]
+            lit = [round(x * 1.2, 3) for x in colour]
             dark = [0, 0, 0]
             ks = [[0] + dark]
             t = start

@@ -119,20 +119,27 @@ def cabin(m, c):
 
     def section(yb, yt):
         wb, wt = HW - 0.07, HW - 0.2
+        # The ends (yt None) are a low lip on the belt, the same shape squashed,
+        # so every face between stations stays flat.
+        if yt is None:
+            yt = yb + 0.075
         return [(wb, yb), (wt + 0.06, yt - 0.07), (wt, yt), (-wt, yt), (-wt - 0.06, yt - 0.07), (-wb, yb)]
 
     def roof_y(z):
         return yt_r + (yt_f - yt_r) * (z - zrr) / (zrf - zrr)
 
-    stations = [(zr, yr, yr + 0.02)]
+    stations = [(zr, yr, None)]
     for z in sorted(set([zrr, cp, b0, b1, zrf])):
         stations.append((z, _interp([(zr, yr), (zf, yf)], z), roof_y(z)))
-    stations.append((zf, yf, yf + 0.02))
+    stations.append((zf, yf, None))
     stations.sort()
 
     def colour(centre, n):
         z = centre[2]
-        if n[1] > 0.85:
+        if n[1] > 0.85 or abs(n[2]) > 0.95:
+            return paint
+        # Ahead of and behind the roof only the windscreen and the back window are glass.
+        if (z > zrf or z < zrr) and abs(n[0]) > 0.2:
             return paint
         if abs(n[0]) > 0.55:
             if b0 <= z <= b1 or z > zrf or z < cp:
@@ -142,7 +149,7 @@ def cabin(m, c):
             return paint
         return "glass"
 
-    loft_z(m, [(z, section(yb, yt)) for z, yb, yt in stations], colour, caps=(False, False))
+    loft_z(m, [(z, section(yb, yt)) for z, yb, yt in stations], colour)
 
 
 def lamps(m, c):

@@ -170,17 +170,29 @@ def loft_z(mesh, sections, colour, caps=(True, True)):
             mid = np.mean(np.asarray(pts), axis=0)
             c = (ca + cb) / 2
             out = (mid[0] - c[0], mid[1] - c[1], 0)
-            # Outward in the outline's plane, tilted by the slope along z.
-            e1 = np.subtract(pts[1], pts[0])
-            e2 = np.subtract(pts[3], pts[0])
-            nrm = np.cross(e1, e2)
-            if np.dot(nrm, out) < 0:
-                nrm = -nrm
             if np.linalg.norm(np.subtract(pts[0], pts[1])) < 1e-6:
-                pts = [pts[0], pts[2], pts[3]]
+                pieces = [[pts[0], pts[2], pts[3]]]
             elif np.linalg.norm(np.subtract(pts[2], pts[3])) < 1e-6:
-                pts = [pts[0], pts[1], pts[2]]
-            face(mesh, pts, colour, nrm)
+                pieces = [[pts[0], pts[1], pts[2]]]
+            else:
+                # A twisted quad (two outlines of different shapes) becomes two flat triangles.
+                plane = np.cross(np.subtract(pts[1], pts[0]), np.subtract(pts[2], pts[0]))
+                off = abs(np.dot(plane / max(np.linalg.norm(plane), 1e-12), np.subtract(pts[3], pts[0])))
+                pieces = [pts] if off < 1e-4 else [[pts[0], pts[1], pts[2]], [pts[0], pts[2], pts[3]]]
+            # The whole quad's normal (Newell's), outward in the outline's plane and
+            # tilted by the slope along z; its triangles face the same way.
+            quad = np.zeros(3)
+            for k in range(4):
+                p, q = np.asarray(pts[k]), np.asarray(pts[(k + 1) % 4])
+                quad += np.array([(p[1] - q[1]) * (p[2] + q[2]), (p[2] - q[2]) * (p[0] + q[0]),
+                                  (p[0] - q[0]) * (p[1] + q[1])])
+            if np.dot(quad, out) < 0:
+                quad = -quad
+            for piece in pieces:
+                nrm = np.cross(np.subtract(piece[1], piece[0]), np.subtract(piece[2], piece[0]))
+                if np.dot(nrm, quad) < 0:
+                    nrm = -nrm
+                face(mesh, piece, colour, nrm)
     if caps[0]:
         z, a = sections[0]
         face(mesh, [(x, y, z) for x, y in a], colour, (0, 0, -1))
