@@ -155,7 +155,7 @@ def car(key, model_file):
         def glow(lamp, colour, start):
             lit = [round(x * 1.2, 3) for x in colour]
             dark = [0, 0, 0]
-            ks = [[0] + dark]
+            ks = [[0] + dark] if start > 0 else []
             t = start
             for _ in range(2):
                 ks += [[round(t, 3)] + lit, [round(t + on, 3)] + dark]

@@ -24,9 +24,9 @@ HW = WIDTH / 2
 # roof front, roof back, back window base (z, y).
 CARS = {
     "hatchback": dict(name="CarHatchback", length=4.3, wheelbase=2.6, paint="red",
-                      hood=[(-2.15, 0.86), (-2.07, 0.92), (1.2, 0.86), (1.75, 0.8), (2.07, 0.72), (2.15, 0.62)],
-                      cabin=[(1.2, 0.86), (0.5, 1.5), (-1.78, 1.47), (-2.05, 0.92)], b_pillar=(-0.12, -0.02),
-                      c_pillar=-1.35),
+                      hood=[(-2.15, 0.88), (-2.07, 0.95), (1.3, 0.86), (1.8, 0.8), (2.07, 0.72), (2.15, 0.62)],
+                      cabin=[(1.3, 0.86), (0.55, 1.5), (-1.3, 1.46), (-2.05, 0.95)], b_pillar=(-0.05, 0.05),
+                      c_pillar=-0.95),
     "sedan": dict(name="CarSedan", length=4.3, wheelbase=2.6, paint="blue",
                   hood=[(-2.15, 0.8), (-2.07, 0.87), (-1.55, 0.9), (1.1, 0.86), (1.7, 0.79), (2.07, 0.72), (2.15, 0.62)],
                   cabin=[(1.1, 0.86), (0.4, 1.5), (-0.65, 1.49), (-1.35, 0.9)], b_pillar=(-0.12, -0.02),
@@ -136,8 +136,8 @@ def cabin(m, c):
 
     def colour(centre, n):
         z = centre[2]
-        if n[1] > 0.85 or abs(n[2]) > 0.95:
-            return paint
+        if (n[1] > 0.85 and zrr - 0.01 <= z <= zrf + 0.01) or abs(n[2]) > 0.95:
+            return paint  # the roof, and the lips where the glass meets the hull
         # Ahead of and behind the roof only the windscreen and the back window are glass.
         if (z > zrf or z < zrr) and abs(n[0]) > 0.2:
             return paint
