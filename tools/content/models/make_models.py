@@ -10,6 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import cars  # noqa: E402
 import city_buildings  # noqa: E402
 import city_props  # noqa: E402
 import city_roads  # noqa: E402
@@ -17,6 +18,7 @@ import facade_3floor  # noqa: E402
 import kit  # noqa: E402
 import lamp_post  # noqa: E402
 import park_bench  # noqa: E402
+import people  # noqa: E402
 import shelter  # noqa: E402
 import street_props  # noqa: E402
 import tree  # noqa: E402
@@ -56,6 +58,16 @@ MODELS = [
     ("kiosk.glb", city_props.kiosk, 400),
     ("edge_wall.glb", city_props.edge_wall, 400),
     ("edge_corner.glb", city_props.edge_corner, 400),
+    ("car_hatchback.glb", cars.builder("hatchback"), 2000),
+    ("car_sedan.glb", cars.builder("sedan"), 2000),
+    ("car_taxi.glb", cars.builder("taxi"), 2000),
+    ("police_car.glb", cars.builder("police"), 2000),
+    ("person_woman.glb", people.builder("woman"), 600),
+    ("person_man.glb", people.builder("man"), 600),
+    ("person_elderly.glb", people.builder("elderly"), 600),
+    ("person_policeman.glb", people.builder("policeman"), 600),
+    ("person_valet.glb", people.builder("valet"), 600),
+    ("person_driver.glb", people.builder("driver"), 600),
 ]
 
 
