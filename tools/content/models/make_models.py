@@ -10,6 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ballrun  # noqa: E402
 import facade_3floor  # noqa: E402
 import kit  # noqa: E402
 import lamp_post  # noqa: E402
@@ -32,6 +33,7 @@ MODELS = [
     ("litter_bin.glb", street_props.litter_bin, 400),
     ("bollard.glb", street_props.bollard, 400),
     ("planter.glb", street_props.planter, 400),
+    *ballrun.MODELS,
 ]
 
 
