@@ -137,7 +137,11 @@ TEST(ModelFile, EveryCommittedModelReadsAndKeepsToTheLook) {
                 for (const Vec3& v : p.mesh->vertices) lowest = std::min(lowest, Vec3(world * Vec4(v, 1)).y);
             }
         }
-        EXPECT_NEAR(lowest, 0.0f, 1e-4f) << name << ": the lowest point is the ground";
+        // The ball-run pieces float in the sky world: a tile's origin is its
+        // running surface, a ball's, coin's or crate's its centre.
+        if (name.rfind("ballrun_", 0) != 0) {
+            EXPECT_NEAR(lowest, 0.0f, 1e-4f) << name << ": the lowest point is the ground";
+        }
     }
     EXPECT_GE(files, 6u);
 }
