@@ -162,6 +162,7 @@ def funnel():
     floor = [(-w0, 0, z0), (-w1, 0, z1), (w1, 0, z1), (w0, 0, z0)]
     surface.face(floor, col, (0, 1, 0))
     dark = mix(col, c("night"), 0.35)
+    wall = mix(col, c("violet"), 0.5)   # the banks' outsides stand tall: a light wall, not a dark block
     for sgn in (-1, 1):
         # The bank: from the floor's edge up to the tile's side.
         inner0, inner1 = (sgn * w0, 0, z0), (sgn * w1, 0, z1)
@@ -169,13 +170,19 @@ def funnel():
         surface.face([inner0, inner1, outer1, outer0], _lighter(col), (-sgn * 0.5, 1, 0))
         # The outer wall under the bank's rim, trimmed white.
         base.face([(sgn * T / 2, -THICK, z0), (sgn * (w1 + 0.5), -THICK, z1), (sgn * (w1 + 0.5), FUNNEL_BANK - TRIM, z1),
-                   (sgn * T / 2, FUNNEL_BANK - TRIM, z0)], dark, (sgn, 0, 0))
+                   (sgn * T / 2, FUNNEL_BANK - TRIM, z0)], wall, (sgn, 0, 0))
         base.face([(sgn * T / 2, FUNNEL_BANK - TRIM, z0), (sgn * (w1 + 0.5), FUNNEL_BANK - TRIM, z1),
                    (sgn * (w1 + 0.5), FUNNEL_BANK, z1), (sgn * T / 2, FUNNEL_BANK, z0)], WHITE, (sgn, 0, 0))
     wb = w1 + 0.5
+    # The banks' ends, closing them where the tile meets its neighbours.
+    for sgn in (-1, 1):
+        for z, inner, outer, out in ((z0, w0, T / 2, (0, 0, -1)), (z1, w1, wb, (0, 0, 1))):
+            base.face([(sgn * inner, -TRIM, z), (sgn * outer, -TRIM, z), (sgn * outer, FUNNEL_BANK, z), (sgn * inner, 0, z)],
+                      WHITE, out)
     base.face([(-T / 2, -THICK, z0), (T / 2, -THICK, z0), (wb, -THICK, z1), (-wb, -THICK, z1)], dark, (0, -1, 0))
     for z, hw, out in ((z0, T / 2, (0, 0, -1)), (z1, wb, (0, 0, 1))):
         base.face([(-hw, -THICK, z), (hw, -THICK, z), (hw, -TRIM, z), (-hw, -TRIM, z)], dark, out)
+        base.face([(-hw, -TRIM, z), (hw, -TRIM, z), (hw, 0, z), (-hw, 0, z)], WHITE, out)
     return _tile("Funnel", surface, base)
 
 
