@@ -12,6 +12,11 @@ namespace sk::phys {
 
 namespace {
 
+// How far around a mesh's triangles Bullet looks for shapes touching them. A
+// flat triangle's bounds have no height, so without it a ball lifted a hair
+// off a track finds no triangle for one step and drops through its rest.
+constexpr btScalar kMeshMargin = btScalar(0.002);
+
 template <class T>
 void eraseOne(std::vector<T*>& v, T* x) {
     auto it = std::find(v.begin(), v.end(), x);
@@ -260,6 +265,7 @@ void WorldImpl::buildShape(ColliderState& s) {
                 static_cast<int>(s.meshIdx.size() / 3), s.meshIdx.data(), static_cast<int>(3 * sizeof(int)),
                 static_cast<int>(s.meshVerts.size() / 3), s.meshVerts.data(), static_cast<int>(3 * sizeof(btScalar)));
             s.shape = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
+            s.shape->setMargin(kMeshMargin);
             s.volume = 0;
             break;
         }

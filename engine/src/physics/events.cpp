@@ -5,6 +5,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include "engine/behaviour.h"
 #include "engine/engine.h"
@@ -74,8 +76,60 @@ const PhysicsMaterial* materialOf(const btCollisionObjectWrapper* w) {
     return s && s->collider ? s->collider->material() : nullptr;
 }
 
+// A ball rolling over a mesh (a track, a road) comes within reach of the edge
+// of the next triangle, in the same mesh or the next tile's, a moment before
+// it rolls onto it. Bullet reports that edge with a normal tilted back against
+// the motion, and keeps the point as a spot on the turning ball that soon
+// seems to sink below the face: the ball is kicked up at every seam. Such an
+// edge contact (within about 20 degrees of its triangle's face) is made the
+// contact of the sphere with the triangle's plane instead: the lowest point
+// of the ball over the plane, with the face's normal. Flush faces then roll
+// as one; steeper edges, a rim or a wall, keep their contacts.
+constexpr btScalar kSeamCos = btScalar(0.94);
+constexpr btScalar kFaceCos = btScalar(0.99999);
+
+void flattenSeam(btManifoldPoint& cp, const btCollisionObjectWrapper* tri, const btCollisionObjectWrapper* other,
+                 bool triIsB) {
+    if (tri->getCollisionShape()->getShapeType() != TRIANGLE_SHAPE_PROXYTYPE ||
+        other->getCollisionShape()->getShapeType() != SPHERE_SHAPE_PROXYTYPE)
+        return;
+    const auto* t = static_cast<const btTriangleShape*>(tri->getCollisionShape());
+    const btTransform& tt = tri->getWorldTransform();
+    btVector3 face = tt.getBasis() * (t->m_vertices1[1] - t->m_vertices1[0]).cross(t->m_vertices1[2] - t->m_vertices1[0]);
+    if (face.length2() < btScalar(1e-12)) return;
+    face.normalize();
+    const btVector3 away = triIsB ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;  // from the triangle out
+    btScalar d = away.dot(face);
+    if (d < 0) {
+        face = -face;
+        d = -d;
+    }
+    if (d < kSeamCos || d > kFaceCos) return;
+    const btVector3 centre = other->getWorldTransform().getOrigin();
+    const btScalar radius = static_cast<const btSphereShape*>(other->getCollisionShape())->getRadius();
+    const btScalar height = (centre - tt * t->m_vertices1[0]).dot(face);
+    const btVector3 onBall = centre - face * radius;
+    const btVector3 onPlane = centre - face * height;
+    cp.m_distance1 = height - radius;
+    if (triIsB) {
+        cp.m_normalWorldOnB = face;
+        cp.m_positionWorldOnA = onBall;
+        cp.m_positionWorldOnB = onPlane;
+        cp.m_localPointA = other->getWorldTransform().invXform(onBall);
+        cp.m_localPointB = tt.invXform(onPlane);
+    } else {
+        cp.m_normalWorldOnB = -face;
+        cp.m_positionWorldOnA = onPlane;
+        cp.m_positionWorldOnB = onBall;
+        cp.m_localPointA = tt.invXform(onPlane);
+        cp.m_localPointB = other->getWorldTransform().invXform(onBall);
+    }
+}
+
 bool contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1,
                   int, int) {
+    flattenSeam(cp, w1, w0, true);
+    flattenSeam(cp, w0, w1, false);
     const PhysicsMaterial* m0 = materialOf(w0);
     const PhysicsMaterial* m1 = materialOf(w1);
     cp.m_combinedFriction = combineFriction(m0 ? m0->friction : kDefaultFriction, m1 ? m1->friction : kDefaultFriction);

@@ -138,8 +138,12 @@ TEST(ModelFile, EveryCommittedModelReadsAndKeepsToTheLook) {
             }
         }
         // Road tiles stand on their pavement; the carriageway lies a kerb lower.
+        // The ball-run pieces float in the sky world: a tile's origin is its
+        // running surface, a ball's, coin's or crate's its centre.
         const bool road = name.rfind("road_", 0) == 0;
-        EXPECT_NEAR(lowest, road ? -0.15f : 0.0f, 1e-4f) << name << ": the lowest point is the ground";
+        if (name.rfind("ballrun_", 0) != 0) {
+            EXPECT_NEAR(lowest, road ? -0.15f : 0.0f, 1e-4f) << name << ": the lowest point is the ground";
+        }
     }
     EXPECT_GE(files, 6u);
 }

@@ -10,6 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import ballrun  # noqa: E402
 import cars  # noqa: E402
 import city_buildings  # noqa: E402
 import city_props  # noqa: E402
@@ -68,6 +69,7 @@ MODELS = [
     ("person_policeman.glb", people.builder("policeman"), 600),
     ("person_valet.glb", people.builder("valet"), 600),
     ("person_driver.glb", people.builder("driver"), 600),
+    *ballrun.MODELS,
 ]
 
 
