@@ -10,6 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import buses  # noqa: E402
 import facade_3floor  # noqa: E402
 import kit  # noqa: E402
 import lamp_post  # noqa: E402
@@ -32,6 +33,11 @@ MODELS = [
     ("litter_bin.glb", street_props.litter_bin, 400),
     ("bollard.glb", street_props.bollard, 400),
     ("planter.glb", street_props.planter, 400),
+    ("bus1.glb", lambda: buses.build(1), 6000),
+    ("bus2.glb", lambda: buses.build(2), 6000),
+    ("bus3.glb", lambda: buses.build(3), 6000),
+    ("bus4.glb", lambda: buses.build(4), 6000),
+    ("bus5.glb", lambda: buses.build(5), 6000),
 ]
 
 
