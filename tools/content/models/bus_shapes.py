@@ -10,7 +10,7 @@ GLYPHS = {
     "A": [".#.", "#.#", "###", "#.#", "#.#"], "B": ["##.", "#.#", "##.", "#.#", "##."],
     "C": [".##", "#..", "#..", "#..", ".##"], "E": ["###", "#..", "##.", "#..", "###"],
     "G": [".##", "#..", "#.#", "#.#", ".##"], "H": ["#.#", "#.#", "###", "#.#", "#.#"],
-    "I": ["###", ".#.", ".#.", ".#.", "###"], "N": ["#.#", "###", "###", "#.#", "#.#"],
+    "I": ["###", ".#.", ".#.", ".#.", "###"], "N": ["##.", "#.#", "#.#", "#.#", "#.#"],
     "O": [".#.", "#.#", "#.#", "#.#", ".#."], "P": ["##.", "#.#", "##.", "#..", "#.."],
     "R": ["##.", "#.#", "##.", "#.#", "#.#"], "S": [".##", "#..", ".#.", "..#", "##."],
     "T": ["###", ".#.", ".#.", ".#.", ".#."], "U": ["#.#", "#.#", "#.#", "#.#", "###"],
@@ -52,7 +52,7 @@ def wheel_x(mesh, radius, half_width, segments, color, caps=True, x0=None):
     with smooth normals round its tread."""
     lo = -half_width if x0 is None else x0
     hi = half_width if x0 is None else x0 + 2 * half_width
-    ring = [(math.cos(2 * math.pi * (i + 0.5) / segments), math.sin(2 * math.pi * (i + 0.5) / segments))
+    ring = [(math.cos(2 * math.pi * i / segments), math.sin(2 * math.pi * i / segments))
             for i in range(segments)]
     for i in range(segments):
         (c0, s0), (c1, s1) = ring[i], ring[(i + 1) % segments]
@@ -88,3 +88,81 @@ def ring(mesh, centre, radius, tube, segments, color, tilt_deg):
                                         ((tube, tube), (tube, -tube), radial),
                                         ((-tube, -tube), (-tube, tube), tuple(-x for x in radial))):
             mesh.face([at(a0, d0, h0), at(a1, d0, h0), at(a1, d1, h1), at(a0, d1, h1)], color, out)
+
+
+def bake_ao_into_colours(model, rays=32):
+    """The kit's occlusion (same rays, radius, ground and strength), with each
+    corner testing only the triangles that can reach it within the model's
+    ao_radius, multiplied into the corner colours; the model is then written
+    with write_glb(..., bake=False). A bus has ~9k corners and ~4k triangles,
+    which the all-against-all bake takes half a minute over."""
+    import numpy as np
+    from kit import _hemisphere, _norm, srgb, to_linear
+
+    def from_linear(c):
+        return c * 12.92 if c <= 0.0031308 else 1.055 * c ** (1 / 2.4) - 0.055
+
+    entries = model.walk()
+    world = []
+    for n, _, m in entries:
+        for mesh in n.meshes:
+            if mesh.tris:
+                p = np.array(mesh.positions) @ m[:3, :3].T + m[:3, 3]
+                world.append(p[np.array(mesh.tris)])
+    tris = np.concatenate(world)
+    v0, e1, e2 = tris[:, 0], tris[:, 1] - tris[:, 0], tris[:, 2] - tris[:, 0]
+    centre = tris.mean(axis=1)
+    reach = np.linalg.norm(tris - centre[:, None, :], axis=2).max(axis=1)
+    dirs = _hemisphere(rays)
+    R = model.ao_radius
+    seen = {}  # corners shared by neighbouring faces get the same answer
+    for n, _, m in entries:
+        for mesh in n.meshes:
+            if not mesh.positions:
+                continue
+            p = np.array(mesh.positions) @ m[:3, :3].T + m[:3, 3]
+            nr = np.array(mesh.normals) @ m[:3, :3].T
+            colours = []
+            if mesh.ao_strength == 0:
+                mesh.colors = [_shade(c, 1.0, srgb, to_linear, from_linear) for c in mesh.colors]
+                continue
+            for i in range(len(p)):
+                nn = _norm(nr[i])
+                key = (mesh.ao_strength,) + tuple(np.round(p[i], 5)) + tuple(np.round(nn, 5))
+                if key in seen:
+                    colours.append(_shade(mesh.colors[i], seen[key], srgb, to_linear, from_linear))
+                    continue
+                t = _norm(np.cross(nn, (0, 1, 0) if abs(nn[1]) < 0.9 else (1, 0, 0)))
+                b = np.cross(nn, t)
+                d = dirs[:, 0:1] * t + dirs[:, 1:2] * b + dirs[:, 2:3] * nn
+                o = p[i] + nn * 0.01
+                near = np.linalg.norm(centre - o, axis=1) < R + reach
+                hit = np.full(len(d), np.inf)
+                if near.any():
+                    a0, a1, a2 = v0[near], e1[near], e2[near]
+                    pv = np.cross(d[:, None, :], a2[None, :, :])
+                    det = np.einsum("rtk,tk->rt", pv, a1)
+                    ok = np.abs(det) > 1e-9
+                    inv = np.where(ok, 1.0 / np.where(ok, det, 1.0), 0.0)
+                    tv = o - a0
+                    u = np.einsum("rtk,tk->rt", pv, tv) * inv
+                    q = np.cross(tv, a1)
+                    v = np.einsum("rk,tk->rt", d, q) * inv
+                    dist = np.einsum("tk,tk->t", a2, q)[None, :] * inv
+                    valid = ok & (u >= 0) & (v >= 0) & (u + v <= 1) & (dist > 1e-4) & (dist < R)
+                    hit = np.where(valid, dist, np.inf).min(axis=1)
+                if model.ground:
+                    down = d[:, 1] < -1e-6
+                    g = np.where(down, (o[1] + 1e-9) / np.where(down, -d[:, 1], 1.0), np.inf)
+                    hit = np.minimum(hit, np.where(g < R, g, np.inf))
+                w = np.where(np.isfinite(hit), 1.0 - np.minimum(hit, R) / R * 0.5, 0.0)
+                seen[key] = ao = max(0.0, 1.0 - mesh.ao_strength * w.mean())
+                colours.append(_shade(mesh.colors[i], ao, srgb, to_linear, from_linear))
+            mesh.colors = colours
+    model.baked_ao = True
+    return model
+
+
+def _shade(c, ao, srgb, to_linear, from_linear):
+    c = srgb(c) if isinstance(c, str) else c
+    return tuple(from_linear(min(1.0, to_linear(x) * ao)) for x in c)

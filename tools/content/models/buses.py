@@ -22,7 +22,7 @@ faces), so the cabin reads as a cabin and the road shows through the glass.
 import math
 
 from kit import Mesh, Model, Node
-from bus_shapes import ring, sign_text, wheel_x
+from bus_shapes import bake_ao_into_colours, ring, sign_text, wheel_x
 
 WIDTH = 2.55
 HW = WIDTH / 2
@@ -33,12 +33,15 @@ INNER_FLOOR = 0.45
 WINDOW_LO, WINDOW_HI = 1.2, 2.5
 DOOR_WIDTH = 1.2
 ARCH = 0.62           # half length of a wheel arch
+RUB_LO, RUB_HI = 0.5, 0.58  # the rubbing strip along the skirt
 CHAMFER = 0.16        # the rounded-off vertical and roof edges
 TAIL_Y = 1.25         # the tail lamps' centre height (the prefab's flares sit there)
 TAIL_X = 1.0
 
 # As the prefabs: length, height, axles (z, front first), destination, livery
-# (lower, upper, roof, stripe), seat colour, doors (centre z, width) on the right.
+# (lower, upper, roof, stripe; optional skirt below the rubbing strip, band
+# along the roof line), seat colour, doors (centre z, width) on the right;
+# coaches have luggage bays, high-backed seats and no grab poles.
 BUSES = [
     dict(name="Bus1", length=10.5, height=3.0, axles=[3.3, -3.0], sign="12 CENTRE",
          lower="red", upper="red", roof="white", stripe="white", seats="blue",
@@ -47,13 +50,13 @@ BUSES = [
          lower="blue", upper="white", roof="white", stripe="yellow", seats="slate",
          doors=[("DoorFront", 5.2, 1.2), ("DoorMiddle", 1.6, 1.2), ("DoorRear", -0.7, 1.2)]),
     dict(name="Bus3", length=9.5, height=2.9, axles=[3.0, -2.7], sign="H HARBOUR",
-         lower="yellow", upper="yellow", roof="white", stripe="navy", seats="teal",
+         lower="yellow", upper="yellow", roof="white", stripe="navy", seats="teal", skirt="navy",
          doors=[("DoorFront", 4.12, 0.92), ("DoorMiddle", 0.1, 1.2)]),
-    dict(name="Bus4", length=12.8, height=3.4, axles=[4.1, -2.6, -4.0], sign="X1 AIRPORT",
-         lower="green", upper="white", roof="white", stripe="yellow", seats="navy",
+    dict(name="Bus4", length=12.8, height=3.4, axles=[4.1, -2.6, -4.0], sign="X1 AIRPORT", coach=True,
+         lower="green", upper="white", roof="white", stripe="yellow", seats="navy", band="green",
          doors=[("DoorFront", 5.45, 1.1), ("DoorMiddle", -1.1, 1.2)]),
-    dict(name="Bus5", length=13.0, height=3.6, axles=[4.2, -2.7, -4.1], sign="N5 NIGHT",
-         lower="navy", upper="navy", roof="navy", stripe="yellow", seats="red",
+    dict(name="Bus5", length=13.0, height=3.6, axles=[4.2, -2.7, -4.1], sign="N5 NIGHT", coach=True,
+         lower="navy", upper="navy", roof="navy", stripe="yellow", seats="red", band="yellow",
          doors=[("DoorFront", 5.55, 1.1), ("DoorMiddle", -1.2, 1.2)]),
 ]
 
@@ -101,8 +104,12 @@ def build_shell(b):
         door_gaps = doors if s > 0 else []
         # Skirt below the windows, cut round the arches and the doors.
         for z0, z1 in cut(zr, zf, arches + door_gaps):
-            side_quad(body, s, x, z0, z1, FLOOR, stripe_lo, b["lower"])
+            side_quad(body, s, x, z0, z1, FLOOR, RUB_LO, b.get("skirt", b["lower"]))
+            side_quad(body, s, x, z0, z1, RUB_HI, stripe_lo, b["lower"])
             side_quad(body, s, x, z0, z1, stripe_hi, WINDOW_LO, b["lower"])
+            # The rubbing strip stands proud of the panels.
+            body.box((min(x, x + s * 0.025), RUB_LO, z0), (max(x, x + s * 0.025), RUB_HI, z1), "asphalt",
+                     skip=("-x" if s > 0 else "+x",))
         for z0, z1 in cut(zr, zf, door_gaps):
             side_quad(body, s, x, z0, z1, stripe_lo, stripe_hi, b["stripe"])
         for a, c in arches:
@@ -130,18 +137,45 @@ def build_shell(b):
                 body.box((x - 0.03 if s > 0 else x - 0.02, WINDOW_LO, pz0), (x + 0.02 if s > 0 else x + 0.03, WINDOW_HI, pz1),
                          "tyre", skip=("-y", "+y"))
             glass.box((x - 0.015, WINDOW_LO, z0), (x + 0.015, WINDOW_HI, z1), "white", skip=("-y", "+y", "-z", "+z"))
-        # Frames round the window band and above it the upper livery.
-        side_quad(body, s, x, zr, zf, WINDOW_HI, H - CHAMFER, b["upper"])
+        # Above the windows the upper livery, on coaches a band along the roof line.
+        if "band" in b:
+            side_quad(body, s, x, zr, zf, WINDOW_HI, H - CHAMFER - 0.3, b["upper"])
+            side_quad(body, s, x, zr, zf, H - CHAMFER - 0.3, H - CHAMFER - 0.12, b["band"])
+            side_quad(body, s, x, zr, zf, H - CHAMFER - 0.12, H - CHAMFER, b["upper"])
+        else:
+            side_quad(body, s, x, zr, zf, WINDOW_HI, H - CHAMFER, b["upper"])
+        if b.get("coach"):
+            # Luggage bays between the axles: seams and a handle on each lid.
+            lo_z, hi_z = b["axles"][1] + ARCH + 0.15, b["axles"][0] - ARCH - 0.15
+            for z0, z1 in cut(lo_z, hi_z, [(a - 0.1, c + 0.1) for a, c in door_gaps]):
+                n = max(1, int((z1 - z0) / 1.6))
+                for i in range(n + 1):
+                    zs = z0 + (z1 - z0) * i / n
+                    xs0, xs1 = sorted((x, x + s * 0.012))
+                    body.box((xs0, RUB_HI + 0.04, zs - 0.015), (xs1, stripe_lo - 0.06, zs + 0.015), "tyre",
+                             skip=("-x" if s > 0 else "+x",))
+                    if i < n:
+                        zm = zs + (z1 - z0) / n / 2
+                        body.box((xs0, 0.8, zm - 0.12), (xs1 + s * 0.01 if s > 0 else xs1, 0.84, zm + 0.12), "metal",
+                                 skip=("-x" if s > 0 else "+x",))
         for z0, z1 in door_gaps:
             side_quad(body, s, x, z0, z1, WINDOW_HI - 0.06, WINDOW_HI, "metal")
-        # Roof edge.
-        body.face([(x, H - CHAMFER, zr), (x, H - CHAMFER, zf), (s * (HW - CHAMFER), H, zf), (s * (HW - CHAMFER), H, zr)],
-                  b["roof"], (s, 1, 0))
+        # Roof edge, rounded in two facets.
+        xm, ym = s * (HW - CHAMFER * 0.3), H - CHAMFER * 0.3
+        body.face([(x, H - CHAMFER, zr), (x, H - CHAMFER, zf), (xm, ym, zf), (xm, ym, zr)], b["roof"], (s, 0.4, 0))
+        body.face([(xm, ym, zr), (xm, ym, zf), (s * (HW - CHAMFER), H, zf), (s * (HW - CHAMFER), H, zr)], b["roof"], (s, 2.5, 0))
+        # Marker lamps along the skirt.
+        for zz in (zr + 0.6, 0.5 * (zr + zf) - 0.3, zf - 0.9):
+            if any(a - 0.1 < zz < c + 0.1 for a, c in arches + door_gaps):
+                continue
+            xs0, xs1 = sorted((x, x + s * 0.02))
+            body.box((xs0, RUB_HI + 0.06, zz - 0.06), (xs1, RUB_HI + 0.12, zz + 0.06), "ochre", skip=("-x" if s > 0 else "+x",))
     # Nose and tail corners: chamfers from the sides to the end faces.
     for s in (-1, 1):
         for zs, ze, fz in ((zf, L / 2, 1), (zr, -L / 2, -1)):
             xa, xb = s * HW, s * (HW - CHAMFER)
-            bands = [(FLOOR, stripe_lo, b["lower"]), (stripe_lo, stripe_hi, b["stripe"]),
+            bands = [(FLOOR, RUB_LO, b.get("skirt", b["lower"])), (RUB_LO, RUB_HI, "asphalt"),
+                     (RUB_HI, stripe_lo, b["lower"]), (stripe_lo, stripe_hi, b["stripe"]),
                      (stripe_hi, WINDOW_LO, b["lower"]), (WINDOW_HI, H - CHAMFER, b["upper"])]
             for y0, y1, col in bands:
                 body.face([(xa, y0, zs), (xb, y0, ze), (xb, y1, ze), (xa, y1, zs)], col, (s, 0, fz))
@@ -157,6 +191,10 @@ def build_shell(b):
     # Roof pods (the air conditioning, on the coach a luggage spoiler).
     body.box((-0.8, H, -0.6), (0.8, H + 0.22, 1.4), "metal", skip=("-y",))
     body.box((-0.7, H + 0.22, -0.4), (0.7, H + 0.26, 1.2), "white", skip=("-y",))
+    # Roof hatches fore and aft.
+    for zh in (L / 2 - 2.2, -L / 2 + 2.0):
+        body.box((-0.45, H, zh - 0.4), (0.45, H + 0.06, zh + 0.4), "metal", skip=("-y",))
+        body.box((-0.38, H + 0.06, zh - 0.33), (0.38, H + 0.1, zh + 0.33), "slate", skip=("-y",))
     build_front(body, glass, b)
     build_rear(body, glass, b)
     return body, glass
@@ -258,9 +296,9 @@ def build_mirrors(b):
 
 def build_wheel(name, sx, z):
     tyre = Mesh(name + "Tyre")
-    wheel_x(tyre, WHEEL_RADIUS, 0.15, 16, "tyre")
+    wheel_x(tyre, WHEEL_RADIUS, 0.15, 20, "tyre")
     rim = Mesh(name + "Rim")
-    wheel_x(rim, 0.31, 0.155, 12, "metal")
+    wheel_x(rim, 0.31, 0.155, 20, "metal")
     wheel_x(rim, 0.11, 0.17, 8, "white")
     # Five wheel nuts per face, so a turning wheel shows it turns.
     for side in (-1, 1):
@@ -313,7 +351,7 @@ def build_interior(b):
         # Humps over the wheels, seats on top of them.
         for z in b["axles"]:
             x0, x1 = sorted((s * (xi - 0.42), s * xi))
-            inner.box((x0, INNER_FLOOR, z - ARCH), (x1, 1.0, z + ARCH), "slate", skip=("-y",))
+            inner.box((x0, INNER_FLOOR, z - ARCH), (x1, 1.0, z + ARCH), "slate", skip=("-y", "+x" if s > 0 else "-x"))
     for z, fz in ((zi1, -1), (zi0, 1)):
         inner.face([(-xi, INNER_FLOOR, z), (xi, INNER_FLOOR, z), (xi, 1.1, z), (-xi, 1.1, z)], "pavement", (0, 0, fz))
     inner.face([(-xi, H - 0.45, zi1), (xi, H - 0.45, zi1), (xi, ceiling, zi1), (-xi, ceiling, zi1)], "tyre", (0, 0, -1))
@@ -330,10 +368,14 @@ def build_interior(b):
             x0, x1 = sorted((s * 0.25, s * (xi - 0.05)))
             inner.box((x0, base + (0.0 if on_hump else 0.0), seat_z - 0.25), (x1, max(base, 0.88), seat_z + 0.2),
                       b["seats"], skip=("-y",))
-            inner.box((x0, max(base, 0.88), seat_z - 0.3), (x1, max(base, 0.88) + 0.55, seat_z - 0.22), b["seats"])
+            back = 0.85 if b.get("coach") else 0.55
+            inner.box((x0, max(base, 0.88), seat_z - 0.3), (x1, max(base, 0.88) + back, seat_z - 0.22), b["seats"])
+            if b.get("coach"):
+                inner.box((x0 + 0.05, max(base, 0.88) + back, seat_z - 0.31), (x1 - 0.05, max(base, 0.88) + back + 0.08,
+                          seat_z - 0.21), "white", skip=("-y",))
         seat_z -= 0.8
-    # Yellow grab poles by each door and down the aisle.
-    for a, c in doors:
+    # Yellow grab poles by each door.
+    for a, c in ([] if b.get("coach") else doors):
         for z in (a - 0.08, c + 0.08):
             inner.cylinder((xi - 0.15, INNER_FLOOR, z), 0.025, ceiling - INNER_FLOOR, 6, "yellow", caps=(False, False))
     return Node("Interior", inner)
@@ -383,4 +425,4 @@ def build(index):
     wheels = [build_wheel(name, sx, z) for name, sx, z in wheel_names(b["axles"])]
     root = Node("Bus", children=[Node("Body", body), Node("Glass", glass), build_interior(b), build_cab(b),
                                  head, tail, trim, build_sign(b), build_mirrors(b)] + doors + wheels)
-    return Model(b["name"], [root], materials=MATERIALS, ao_radius=1.5)
+    return bake_ao_into_colours(Model(b["name"], [root], materials=MATERIALS, ao_radius=1.5))

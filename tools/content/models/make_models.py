@@ -47,7 +47,9 @@ def main():
     os.makedirs(out, exist_ok=True)
     over = False
     for name, build, budget in MODELS:
-        tris = kit.write_glb(build(), os.path.join(out, name))
+        model = build()
+        # A model that baked its own occlusion into its colours is written as it is.
+        tris = kit.write_glb(model, os.path.join(out, name), bake=not getattr(model, "baked_ao", False))
         flag = "" if tris <= budget else "  OVER BUDGET"
         over |= tris > budget
         print(f"{name}: {tris} triangles (budget {budget}){flag}")
