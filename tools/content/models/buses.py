@@ -234,12 +234,22 @@ def build_front(body, glass, b):
 def build_rear(body, glass, b):
     L, H = b["length"], b["height"]
     z = -L / 2
-    end_band(body, z, -1, FLOOR, 0.6, b["lower"])
-    end_band(body, z, -1, 0.6, WINDOW_LO + 0.2, b["lower"])
-    end_band(body, z, -1, WINDOW_HI - 0.3, H - CHAMFER, b["upper"])
+    # The side stripes run on round the back; a coach's rear window sits high over its engine.
+    stripe_lo, stripe_hi = WINDOW_LO - 0.16, WINDOW_LO - 0.06
+    rear_lo, rear_hi = (WINDOW_LO + 0.6, WINDOW_HI - 0.2) if b.get("coach") else (WINDOW_LO + 0.2, WINDOW_HI - 0.3)
+    end_band(body, z, -1, FLOOR, 0.6, b.get("skirt", b["lower"]))
+    end_band(body, z, -1, 0.6, stripe_lo, b["lower"])
+    end_band(body, z, -1, stripe_lo, stripe_hi, b["stripe"])
+    end_band(body, z, -1, stripe_hi, rear_lo, b["lower"] if rear_lo < WINDOW_HI else b["upper"])
+    if "band" in b:
+        end_band(body, z, -1, rear_hi, H - CHAMFER - 0.3, b["upper"])
+        end_band(body, z, -1, H - CHAMFER - 0.3, H - CHAMFER - 0.12, b["band"])
+        end_band(body, z, -1, H - CHAMFER - 0.12, H - CHAMFER, b["upper"])
+    else:
+        end_band(body, z, -1, rear_hi, H - CHAMFER, b["upper"])
     end_top(body, z, -1, H - CHAMFER, b["roof"])
     x = HW - CHAMFER
-    glass.box((-x, WINDOW_LO + 0.2, z + 0.005), (x, WINDOW_HI - 0.3, z + 0.03), "white", skip=("-x", "+x", "-y", "+y"))
+    glass.box((-x, rear_lo, z + 0.005), (x, rear_hi, z + 0.03), "white", skip=("-x", "+x", "-y", "+y"))
     # Engine grille and the rear bumper.
     for i in range(4):
         y = 0.7 + i * 0.1
@@ -355,7 +365,9 @@ def build_interior(b):
     for z, fz in ((zi1, -1), (zi0, 1)):
         inner.face([(-xi, INNER_FLOOR, z), (xi, INNER_FLOOR, z), (xi, 1.1, z), (-xi, 1.1, z)], "pavement", (0, 0, fz))
     inner.face([(-xi, H - 0.45, zi1), (xi, H - 0.45, zi1), (xi, ceiling, zi1), (-xi, ceiling, zi1)], "tyre", (0, 0, -1))
-    inner.face([(-xi, WINDOW_HI - 0.3, zi0), (xi, WINDOW_HI - 0.3, zi0), (xi, ceiling, zi0), (-xi, ceiling, zi0)], "cream", (0, 0, 1))
+    rear_lo, rear_hi = (WINDOW_LO + 0.6, WINDOW_HI - 0.2) if b.get("coach") else (WINDOW_LO + 0.2, WINDOW_HI - 0.3)
+    inner.face([(-xi, 1.1, zi0), (xi, 1.1, zi0), (xi, rear_lo, zi0), (-xi, rear_lo, zi0)], "pavement", (0, 0, 1))
+    inner.face([(-xi, rear_hi, zi0), (xi, rear_hi, zi0), (xi, ceiling, zi0), (-xi, ceiling, zi0)], "cream", (0, 0, 1))
     # Seats in pairs facing forward, from behind the cab to the back, clear of the doors.
     seat_z = L / 2 - 2.0
     busy = [(a - 0.35, c + 0.25) for a, c in doors]
