@@ -1,5 +1,6 @@
 // Vertex colours on screen: inline triangles whose corners carry colours, and
-// a model file whose baked colours draw the façade's palette, in GL and GLES.
+// a model file whose baked colours draw the façade's palette, in GL and GLES;
+// and a model's glass seen through from inside.
 #include "engine/assets/model.h"
 #include "window_fixture.h"
 
@@ -58,6 +59,26 @@ TEST_P(ModelDraw, AModelsBakedColoursReachTheScreen) {
     Rgba wall = w.pixel(kW / 2 - 55, kH / 2);
     EXPECT_GT(wall.g, wall.r + 30) << wall.r << "," << wall.g << "," << wall.b;
     EXPECT_GT(wall.b, wall.r + 20) << wall.r << "," << wall.g << "," << wall.b;
+    EXPECT_EQ(w.renderer().stats().glError, 0u);
+}
+
+TEST_P(ModelDraw, FromTheDriversSeatTheWindscreenShowsWhatIsOutside) {
+    WindowWorld w(kW, kH, GetParam());
+    ASSERT_TRUE(w.ready()) << w.error();
+    sk::Engine& e = w.engine();
+    // The city bus's driver's eyes (its prefab's DriverView), looking ahead at
+    // a green world; nothing else on screen blends before the glass does.
+    addCamera(e, "Main Camera", Vec3(-0.6f, 2.2f, 4.25f), Color{0, 1, 0, 1});
+    e.createObject("Sun").add<sk::Light>();
+    sk::SceneObject& bus = e.createObject("Bus1");
+    auto& m = bus.add<sk::Model>();
+    m.path = "models/bus1.glb";
+    std::string error;
+    ASSERT_TRUE(m.instantiate(&error)) << error;
+    w.frames(1);
+    Rgba ahead = w.pixel(kW / 2, kH / 2 - 10);
+    EXPECT_GT(ahead.g, 100) << ahead.r << "," << ahead.g << "," << ahead.b << ": the glass is see-through";
+    EXPECT_GT(ahead.g, ahead.r + 50) << ahead.r << "," << ahead.g << "," << ahead.b;
     EXPECT_EQ(w.renderer().stats().glError, 0u);
 }
 

@@ -225,6 +225,9 @@ int ScenePass::drawBlended(const FrameView& view, SceneLists& lists, TextureCach
     int calls = 0;
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
+    // Set here, not inherited: the GL default (one, zero) would draw glass opaque
+    // on a frame where no earlier pass has blended.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     if (!lists.texts.empty()) {
         glDisable(GL_CULL_FACE);

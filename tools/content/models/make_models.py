@@ -11,6 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import ballrun  # noqa: E402
+import buses  # noqa: E402
 import cars  # noqa: E402
 import city_buildings  # noqa: E402
 import city_props  # noqa: E402
@@ -70,6 +71,11 @@ MODELS = [
     ("person_valet.glb", people.builder("valet"), 600),
     ("person_driver.glb", people.builder("driver"), 600),
     *ballrun.MODELS,
+    ("bus1.glb", lambda: buses.build(1), 6000),
+    ("bus2.glb", lambda: buses.build(2), 6000),
+    ("bus3.glb", lambda: buses.build(3), 6000),
+    ("bus4.glb", lambda: buses.build(4), 6000),
+    ("bus5.glb", lambda: buses.build(5), 6000),
 ]
 
 
@@ -79,7 +85,9 @@ def main():
     os.makedirs(out, exist_ok=True)
     over = False
     for name, build, budget in MODELS:
-        tris = kit.write_glb(build(), os.path.join(out, name))
+        model = build()
+        # A model that baked its own occlusion into its colours is written as it is.
+        tris = kit.write_glb(model, os.path.join(out, name), bake=not getattr(model, "baked_ao", False))
         flag = "" if tris <= budget else "  OVER BUDGET"
         over |= tris > budget
         print(f"{name}: {tris} triangles (budget {budget}){flag}")
