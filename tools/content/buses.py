@@ -134,6 +134,9 @@ def bus(n, b):
             "mode": 0, "value": 10, "maxVelocity": round(b["vmax"] * 1.15, 2), "startLook": 60, "EndLook": 75,
             "Car1AfterBurner1": "Afterburner1", "Car1AfterBurner2": "Afterburner2"}},
         door_animator(n),
+        # A soft patch of shade on the road under the body (ART.md: blob shadows
+        # under vehicles instead of the sun's shadow map).
+        {"type": "BlobShadow", "fields": {"size": [2.55, round(L, 2)], "offset": [0, 0.03, 0]}},
     ], children=[
         # The model under "body": its nodes follow the prefab's own children
         # (body/Bus/Body, body/Bus/WheelFL...). The flares sit on the tail lamps.
