@@ -110,7 +110,7 @@ void WorldImpl::solveSprungMasses(Body& b) {
     if (n == 0 || !b.rigid) return;
     const float mass = std::max(b.rigid->mass(), 0.0f);
     if (b.sprungKnown && b.sprungFor == mass && b.sprungCom == b.com) return;
-    double x[kMaxWheels], z[kMaxWheels], m[kMaxWheels];
+    double x[kMaxWheels] = {}, z[kMaxWheels] = {}, m[kMaxWheels] = {};
     for (int i = 0; i < n; ++i) {
         const Vec3& local = b.wheels[static_cast<size_t>(i)]->localCentre;
         x[i] = local.x;
