@@ -8,7 +8,9 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 "$root/scripts/setup.sh"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=Release
-"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_SANITIZE=ON
+# Benchmarks measure the Release build; under the sanitizers they would only
+# lengthen the build.
+"$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_SANITIZE=ON -DSK_BUILD_BENCH=OFF
 echo "== Release tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 echo "== Sanitizer tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
