@@ -4,7 +4,18 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "engine/physics/collider.h"
+
 namespace sktest {
+
+sk::SceneObject& triggerBox(sk::Engine& engine, const std::string& name, sk::Vec3 pos, sk::Vec3 size) {
+    sk::SceneObject& o = engine.createObject(name);
+    o.transform().setPosition(pos);
+    auto& c = o.add<sk::BoxCollider>();
+    c.setSize(size);
+    c.setTrigger(true);
+    return o;
+}
 
 TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");

@@ -30,6 +30,9 @@ struct TestWorldOptions {
     std::string contentDir;  // empty: the game's content directory
 };
 
+// A fixed box-shaped trigger volume of `size` centred at `pos`, a root object.
+sk::SceneObject& triggerBox(sk::Engine& engine, const std::string& name, sk::Vec3 pos, sk::Vec3 size);
+
 class TestWorld {
 public:
     explicit TestWorld(TestWorldOptions options = {});

@@ -50,12 +50,7 @@ sk::SceneObject& PhysicsTest::ball(const std::string& name, sk::Vec3 pos, float 
 }
 
 sk::SceneObject& PhysicsTest::volume(const std::string& name, sk::Vec3 pos, sk::Vec3 size) {
-    sk::SceneObject& o = engine().createObject(name);
-    o.transform().setPosition(pos);
-    auto& c = o.add<sk::BoxCollider>();
-    c.setSize(size);
-    c.setTrigger(true);
-    return o;
+    return triggerBox(engine(), name, pos, size);
 }
 
 }  // namespace sktest
