@@ -1,6 +1,9 @@
 #include "game_types.h"
 
+#include "ballrun/register.h"
 #include "effects/register.h"
+#include "menus/register.h"
+#include "missions/register.h"
 #include "engine/registry.h"
 #include "play/register.h"
 #include "vehicle/register.h"
@@ -15,6 +18,9 @@ void registerGameTypes() {
     play::registerPlayTypes();
     vehicle::registerVehicleTypes();
     effects::registerEffectsTypes();
+    ballrun::registerBallrunTypes();
+    missions::registerMissionsTypes();
+    menus::registerMenusTypes();
 }
 
 }  // namespace skapp

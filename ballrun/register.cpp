@@ -1,0 +1,10 @@
+#include "ballrun/register.h"
+
+#include "engine/registry.h"
+
+namespace ballrun {
+
+void registerBallrunTypes() {
+}
+
+}  // namespace ballrun

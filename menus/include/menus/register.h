@@ -1,0 +1,6 @@
+// Lists every component type of this folder for scene files.
+#pragma once
+
+namespace menus {
+void registerMenusTypes();
+}
