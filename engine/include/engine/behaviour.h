@@ -66,8 +66,8 @@ public:
 
     // ---- time -----------------------------------------------------------------
     // The frame time, or the fixed step inside physics, trigger and collision hooks.
-    float deltaTime() const;
-    const Time& time() const;
+    inline float deltaTime() const;  // defined with Engine
+    inline const Time& time() const;
 
     // ---- delayed calls by name --------------------------------------------------
     // Calls one of this behaviour's operations (no argument) after `delay` scaled
@@ -150,3 +150,5 @@ T& Component::require() const {
 }
 
 }  // namespace sk
+
+#include "engine/engine.h"

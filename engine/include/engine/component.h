@@ -32,7 +32,7 @@ public:
 
     SceneObject& object() const { return *object_; }
     Transform& transform() const;
-    Engine& engine() const;
+    inline Engine& engine() const;  // defined with SceneObject
     bool hasObject() const { return object_ != nullptr; }
 
     bool enabled() const { return enabled_; }
@@ -67,6 +67,7 @@ private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* object_ = nullptr;
+    Engine* engine_ = nullptr;  // its object's, kept here so hooks reach the clock without the object
     bool enabled_ = true;
     bool created_ = false;
     bool live_ = false;  // onEnable ran and onDisable has not yet
@@ -78,3 +79,4 @@ private:
 }  // namespace sk
 
 #include "engine/behaviour.h"
+#include "engine/scene_object.h"

@@ -292,4 +292,7 @@ private:
 // The engine of the calling component's object; shorthand for scripts.
 inline Engine& engineOf(const Component& c) { return c.engine(); }
 
+inline const Time& Behaviour::time() const { return engine().time(); }
+inline float Behaviour::deltaTime() const { return engine().time().deltaTime; }
+
 }  // namespace sk

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/assert.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/types.h"
@@ -232,6 +233,11 @@ std::vector<T*> SceneObject::getAllInChildren(bool includeInactive) const {
         for (T* c : ch->getAllInChildren<T>(includeInactive)) out.push_back(c);
     }
     return out;
+}
+
+inline Engine& Component::engine() const {
+    SK_ASSERT(engine_, "a component used before it is on an object: add it with SceneObject::add first");
+    return *engine_;
 }
 
 }  // namespace sk

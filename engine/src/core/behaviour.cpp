@@ -6,8 +6,6 @@
 
 namespace sk {
 
-float Behaviour::deltaTime() const { return engine().time().deltaTime; }
-const Time& Behaviour::time() const { return engine().time(); }
 
 void Behaviour::callLater(std::string_view operation, float delay) { engine().scheduleCall(*this, operation, delay, -1); }
 void Behaviour::callRepeating(std::string_view operation, float delay, float interval) {

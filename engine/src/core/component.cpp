@@ -13,11 +13,6 @@ Transform& Component::transform() const {
     return object_->transform();
 }
 
-Engine& Component::engine() const {
-    SK_ASSERT(object_, "a component used before it is on an object: add it with SceneObject::add first");
-    return object_->engine();
-}
-
 void Component::setEnabled(bool on) {
     if (on == enabled_ || destroyed_) return;
     enabled_ = on;

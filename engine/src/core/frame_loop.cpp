@@ -61,9 +61,12 @@ void Engine::runHookList(uint32_t hookBit, void (Behaviour::*hook)(), const char
     ++walking_;
     for (size_t i = 0; i < n; ++i) {
         Behaviour* b = list[i];
-        if (!b->live_ || !b->started_ || b->destroyed_) continue;
-        SceneObject* o = b->object_;
-        if (!o->activeInHierarchy_ || o->activeSincePhase_ >= phase || b->enabledSincePhase_ >= phase) continue;
+        // Everything the test needs sits in the behaviour, next to the hook's own
+        // data: a live behaviour's object is active in the hierarchy, and an
+        // object that became active this phase enabled its behaviours this phase.
+        if (!b->live_ || !b->started_ || b->destroyed_ || b->enabledSincePhase_ >= phase) continue;
+        SK_ASSERT(b->object_->activeInHierarchy_ && b->object_->activeSincePhase_ < phase,
+                  "a live behaviour under an object that is inactive or activated in this phase");
         try {
             (b->*hook)();
         } catch (const std::exception& e) {

@@ -140,6 +140,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
     PhaseScope scope(*engine_);
     Component& ref = *c;
     c->object_ = this;
+    c->engine_ = engine_;
     c->slot_ = nextSlot_++;
     components_.push_back(std::move(c));
     if (order_ != 0 && ref.type().isBehaviour && (ref.type().hooks & kListedHooks))
