@@ -121,7 +121,11 @@ def bus(n, b):
         "driveForceToMaxSlip": 4000, "brakeForceToMaxSlip": 4000,
         "maxSpeedForward": b["vmax"], "maxSpeedReverse": b["vrev"],
         "maxSteerAngle": 35, "aeroDrag": 3, "aeroDownforce": 1, "antiRoll": 0.2,
-        "tireFriction": b["grip"]}}
+        "tireFriction": b["grip"],
+        # Visible wheels sit where the last step's suspension put them: the
+        # per-frame ray of the accurate mode cost as much as the rest of a frame
+        # and shows the same wheel at these suspension travels.
+        "wheelPositionMode": 1}}
     root = obj("Bus%d" % n, tag="Player", comps=[
         {"type": "RigidBody", "fields": {"mass": M, "angularDrag": 0.05, "interpolation": 1}},
         {"type": "BoxCollider", "fields": {"center": [0, 2.0, 0], "size": [2.5, round(H - 0.8, 2), round(L - 0.4, 2)]}},
