@@ -202,7 +202,7 @@ TEST(Run, FromTheStartToTheWinThenABusLevelStillSteers) {
     EXPECT_EQ(w.world.loggedCount("MissingReference"), 0u) << w.world.logText();
     if (w.ads.isShowing()) w.ads.skipCurrent();  // the advert break's interstitial, closed
     w.frames(1);
-    w.get("Canvas/LevelComplete/Next").get<sk::Button>()->Press();
+    w.tap("Canvas/LevelComplete/Next");
     w.frames(2);
     EXPECT_EQ(w.e.scenes().activeName(), "Level1");
 
