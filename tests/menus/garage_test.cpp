@@ -274,3 +274,23 @@ TEST(Garage, BackAsksForAnInterstitialAndLoadsTheLevelSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GarageBot, WatchesAVideoBuysBusTwoAndSelectsItForTheStoredRoute) {
+    MenuWorld w;
+    sktools::registerStandardBots();
+    w.e.scenes().addCodeScene("Level11", [](sk::Engine& en) { en.createObject("route 1"); });
+    w.store().setInt(state::kCurrentLevel, 11);
+    w.open("BusSelection");
+    sktools::BotRunner bot(w.e, sktools::findBot("menu-routes"));
+    for (int i = 0; i < 60 * 60 && w.e.scenes().activeName() == "BusSelection"; ++i) w.world.frames(1);
+    w.world.frames(2);
+    EXPECT_EQ(w.e.scenes().activeName(), "Level11");
+    EXPECT_EQ(w.store().getInt(state::kSelectedBus, -1), 2);
+    EXPECT_EQ(w.store().getInt("Bus2Status", -1), 1);
+    EXPECT_EQ(w.store().getInt(state::kUserCash, -1), 0);
+    EXPECT_TRUE(w.world.logged("bot: handing over to play in Level11"));
+}
+
+}  // namespace
