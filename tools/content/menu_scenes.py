@@ -24,6 +24,7 @@ ACCENT = [0.949, 0.725, 0.118, 1]     # #F2B91E
 WHITE = [1, 1, 1, 1]
 DISABLED = [0.541, 0.58, 0.639, 1]    # #8A94A3
 SHADE = [0, 0, 0, 0.55]
+SOFT = [1, 1, 1, 0.16]                # a second-rank button on a panel
 E, B = 24, 50 + 24  # edge margin; bottom margin above the banner strip
 
 
@@ -131,40 +132,40 @@ def street(bus="models/bus1.glb", bus_pos=(1.75, -0.15, 8), bus_yaw=0, extra_bus
     objs = [{"name": "Sun", "transform": {"rotation": [42, 155, 0]},
              "components": [{"type": "Light", "fields": {"intensity": 1.0, "color": "#FFF3DD"}}]},
             {"name": "Sky", "components": [{"type": "Sky", "fields": {"ambientColor": "#9CC8EE", "ambientIntensity": 0.35}}]}]
-    road = []
-    kinds = ["road_straight", "road_straight", "road_crossing", "road_straight", "road_junction_x", "road_straight",
-             "road_straight", "road_straight"]
+    road = [place("road_bus_bay", "BusBay", (0, 0, -54))]
+    kinds = ["road_crossing", "road_straight", "road_junction_x", "road_straight", "road_straight", "road_straight"]
     for i, k in enumerate(kinds):
-        road.append(place(k, "Road%d" % i, (0, 0, -72 + 36 * i)))
+        road.append(place(k, "Road%d" % i, (0, 0, 36 * i)))
     for i in range(1, 4):  # the cross street at the junction
         road.append(place("road_straight", "CrossE%d" % i, (36 * i, 0, 72), 90))
         road.append(place("road_straight", "CrossW%d" % i, (-36 * i, 0, 72), 90))
-    # Buildings: (prefab, width, depth) laid along each side with small gaps.
+    # Buildings: (prefab, width, depth) laid along each side with small gaps,
+    # the junction's corners left open.
     right = [("building_b_6f", 15, 11), ("building_a_4f", 12, 10), ("building_e_3f", 12, 10), ("building_c_8f", 18, 11),
-             ("building_d_2f", 9, 9), ("building_b_6f", 15, 11)]
+             ("building_d_2f", 9, 9), ("building_b_6f", 15, 11), ("building_a_4f", 12, 10)]
     left = [("building_c_8f", 18, 11), ("building_e_3f", 12, 10), ("building_a_4f", 12, 10), ("building_d_2f", 9, 9),
-            ("hotel", 21, 10), ("building_a_4f", 12, 10)]
+            ("hotel", 21, 10), ("building_a_4f", 12, 10), ("building_b_6f", 15, 11)]
     blocks = []
     for side, row, yaw in ((1, right, 90), (-1, left, -90)):
-        z = -70.0
-        for j, (p, w, d) in enumerate(row):
-            if -2 < z + w / 2 < 2:  # keep the crossing clear
-                z += 6
-            zc = z + w / 2
-            if 52 < zc + w / 2 and zc - w / 2 < 92:  # the junction
+        z, j = -70.0, 0
+        while z < 190:
+            p, w, d = row[j % len(row)]
+            if z + w > 52 and z < 92:  # the junction
                 z = 92
-                zc = z + w / 2
             dx = 13 if p == "hotel" else building_x(d, 1)
-            blocks.append(place(p, "%s%d" % ("East" if side > 0 else "West", j), (side * dx, 0, zc), yaw))
+            blocks.append(place(p, "%s%d" % ("East" if side > 0 else "West", j), (side * dx, 0, z + w / 2), yaw))
             z += w + 3
+            j += 1
     props = []
     for k in range(-3, 6):
         z = -60 + 25 * k / 1.0
         if 54 < z < 90:
             continue
-        props.append(place("lamp_post", "LampE%d" % (k + 3), (4.3, 0, z), -90))
+        if not -66 < z < -42:  # the bay's pavement is the stop's
+            props.append(place("lamp_post", "LampE%d" % (k + 3), (4.3, 0, z), -90))
+        if not -66 < z + 12 < -42:
+            props.append(place("tree", "TreeE%d" % (k + 3), (5.6, 0, z + 12)))
         props.append(place("lamp_post", "LampW%d" % (k + 3), (-4.3, 0, z + 12), 90))
-        props.append(place("tree", "TreeE%d" % (k + 3), (5.6, 0, z + 12)))
         props.append(place("tree", "TreeW%d" % (k + 3), (-5.6, 0, z)))
     props += [place("bench", "Bench", (5.4, 0, 2), -90), place("litter_bin", "Bin", (5.2, 0, -2), 0),
               place("hydrant", "Hydrant", (4.2, 0, 20), 0), place("planter", "Planter", (-5, 0, 26), 0),
@@ -247,7 +248,10 @@ SLIDES = [("menu/slide1", "Drive the city's bus routes"),
 
 def main_menu_1():
     M = "MainMenuScript"
-    objs = [camera((-7.5, 1.9, 30), (1.5, 2.2, 14), 50)] + street()
+    # The slideshow is the backdrop: nothing of the world would show through it.
+    cam = camera((0, 2, 0), (0, 2, 10), 50)
+    cam["components"][0]["fields"].update({"clear": 1, "clearColor": "#1E2A3A", "farClip": 10})
+    objs = [cam]
     objs.append(audio("buttonclick", "buttonclick"))
     objs.append(audio("MenuMusic", "menu_music", True, True, 0.6))
     slides = []
@@ -260,23 +264,23 @@ def main_menu_1():
     buttons = {"name": "MainMenuButtons", "components": [stretch()], "children": [
         button("Play", "Play", 0, 1, col_x, -330, [bind(M, "MainMenuScriptNew", "PlayButtonClicked")], w=400, h=88, size=36),
         button("BusRoutes", "Bus routes", 0, 1, col_x, -430, [CLICK, bind(mb + "/BusRoutes", "SceneLink", "Open")],
-               w=400, h=80, color=PANEL, text_color=WHITE, size=24,
+               w=400, h=80, color=SOFT, text_color=WHITE, size=24,
                extra=[{"type": "SceneLink", "fields": {"scene": "MainMenu"}}]),
         button("MoreApps", "More apps", 0, 1, col_x - 103, -526, [bind(M, "MainMenuScriptNew", "MoreAppsButtonClicked")],
-               w=194, h=72, color=PANEL, text_color=WHITE),
+               w=194, h=72, color=SOFT, text_color=WHITE),
         button("Quit", "Quit", 0, 1, col_x + 103, -526, [bind(M, "MainMenuScriptNew", "QuitButtonClicked")],
-               w=194, h=72, color=PANEL, text_color=WHITE)]}
+               w=194, h=72, color=SOFT, text_color=WHITE)]}
     stars = {"name": "Stars", "components": [rect(0.5, 0.5, 0, -30, 400, 60)], "children": [
         {"name": "Star%d" % (i + 1), "components": [rect(0.5, 0.5, (i - 2) * 64, 0, 52, 52), image("ui/star", ACCENT)]}
         for i in range(5)]}
     rate = dialog("RateUsDialog", "Enjoying Skarrowdelve?", "Give us five stars in the store: it helps a lot!", [
-        button("Later", "Later", 0.5, 0.5, -120, -130, [bind(M, "MainMenuScriptNew", "LaterButtonClicked")], color=PANEL,
+        button("Later", "Later", 0.5, 0.5, -120, -130, [bind(M, "MainMenuScriptNew", "LaterButtonClicked")], color=SOFT,
                text_color=WHITE, extra=[]),
         button("Like", "Rate now", 0.5, 0.5, 120, -130, [bind(M, "MainMenuScriptNew", "LikeButtonClicked")])],
         box=(680, 400), extra=[stars])
     rate["children"][2]["components"][0]["fields"]["anchoredPosition"] = [0, 60]
     leave = dialog("ExitDialog", "Leaving already?", "Do you want to quit the game?", [
-        button("No", "No", 0.5, 0.5, -120, -90, [bind(M, "MainMenuScriptNew", "NoButtonClicked")], color=PANEL, text_color=WHITE),
+        button("No", "No", 0.5, 0.5, -120, -90, [bind(M, "MainMenuScriptNew", "NoButtonClicked")], color=SOFT, text_color=WHITE),
         button("Yes", "Yes", 0.5, 0.5, 120, -90, [bind(M, "MainMenuScriptNew", "YesButtonClicked")])], box=(600, 320))
     leave["children"][2]["components"][0]["fields"]["anchoredPosition"] = [0, 20]
     ui = canvas([
@@ -390,11 +394,14 @@ def slide_scenes(out):
     # 1: the bus on the avenue, low and from the front.
     objs = [camera((-5.5, 1.4, 24), (1.6, 2.2, 10), 48)] + street(bus="models/bus1.glb")
     write("Slide1", "slide1.json", objs, out)
-    # 3: at the stop, passengers waiting, from the pavement.
-    objs = [camera((7.5, 1.7, 26), (1.0, 1.8, 6), 52)] + street(bus="models/bus2.glb", bus_pos=(1.75, -0.15, 4))
+    # 3: at the stop, passengers waiting by the shelter, from the road.
+    objs = [camera((-2.6, 2.4, -33), (6.0, 1.2, -54), 50)] + street(bus="models/bus2.glb", bus_pos=(5.0, -0.15, -56))
+    objs[-1]["children"] += [model("Waiting1", "models/person_elderly.glb", (7.4, 0, -46.5), -120),
+                             model("Waiting2", "models/person_woman.glb", (7.9, 0, -45), -150)]
     write("Slide3", "slide3.json", objs, out)
-    # 4: the hotel front with the bus at the door, from across the road.
-    objs = [camera((7, 6, 40), (-8, 3, 56), 55)] + street(bus="models/bus5.glb", bus_pos=(-1.75, -0.15, 54), bus_yaw=180)
+    # 4: the hotel front with the bus at its door, the valet coming for the keys.
+    objs = [camera((3.2, 2.6, 26), (-9, 4.5, 4), 55)] + street(bus="models/bus5.glb", bus_pos=(-1.75, -0.15, 4), bus_yaw=180)
+    objs[-1]["children"] += [model("Valet", "models/person_valet.glb", (-4.4, 0, 9), 160)]
     write("Slide4", "slide4.json", objs, out)
     # 2: the ball-run kit in the sky.
     tiles = []
