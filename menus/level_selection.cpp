@@ -8,22 +8,6 @@
 #include "state/keys.h"
 #include "state/scenes.h"
 
-namespace {
-
-// Calls an operation without an argument on a component of whichever type the
-// scene gave, so the level selection needs nothing of the loading screen but
-// its operation's name.
-void callOperation(sk::Component& c, std::string_view name) {
-    for (const sk::TypeInfo* t = &c.type(); t; t = t->base)
-        if (const sk::OpInfo* op = t->findOp(name)) {
-            op->invoke(c, sk::OpArg{});
-            return;
-        }
-    throw sk::MissingReference(c.type().name + " has no operation '" + std::string(name) + "'");
-}
-
-}  // namespace
-
 void LevelSelectionScript::describe(sk::TypeBuilder<LevelSelectionScript>& t) {
     t.field("locks", &LevelSelectionScript::locks)
         .field("Stars", &LevelSelectionScript::Stars)
@@ -61,7 +45,7 @@ void LevelSelectionScript::LevelButtonClicked(int level) {
     state::playButtonClick(engine());
     engine().store().setInt(state::kCurrentLevel, level);
     for (int i = 0; i < kHiddenOnChoice; ++i) buttondisabled[i]->setActive(false);
-    callOperation(*loadingscreenscript, "loadingscreen");
+    loadingscreenscript->loadingscreen();
     auto& service = ads::AdService::get();
     service.Start();
     service.ShowInterstitialAd(&LevelSelectionScript::InterstitialClosed);

@@ -138,7 +138,7 @@ TEST(Garage, BusOneIsNeverLockedWhateverItsKeyHolds) {
         EXPECT_EQ(w.store().getInt(state::kSelectedBus, -1), 1);
         EXPECT_EQ(w.store().getInt("Bus1Status", -9), stored);
         w.world.frames(3);
-        EXPECT_TRUE(w.world.logged("cannot load scene 'Level12': it is not in the build list"));
+        EXPECT_EQ(w.e.scenes().activeName(), "Level12");
     }
 }
 
@@ -178,9 +178,11 @@ TEST(Garage, ABoughtBusIsSelectedAndItsLevelLoadsTwoFramesLater) {
     EXPECT_EQ(g.ads.counters().interstitialRequests, requests);
     g.world.frames(1);  // showAd
     EXPECT_EQ(g.ads.counters().interstitialRequests, requests + 1);
-    EXPECT_FALSE(g.world.logged("'Level14'"));
-    g.world.frames(2);  // loadLevel, then the switch between frames
-    EXPECT_TRUE(g.world.logged("cannot load scene 'Level14': it is not in the build list"));
+    g.world.frames(1);  // loadLevel asks; the switch comes between frames
+    EXPECT_EQ(g.e.scenes().activeName(), "BusSelection");
+    g.world.frames(1);
+    EXPECT_EQ(g.e.scenes().activeName(), "Level14");
+    EXPECT_TRUE(g.standIn());
 }
 
 TEST(Garage, WithoutACurrentLevelSelectAsksForLevel0AndTheGarageStaysUnderItsLoadingImage) {
@@ -266,11 +268,7 @@ TEST(Garage, BackAsksForAnInterstitialAndLoadsTheLevelSelection) {
     g.press("Canvas/Back");
     EXPECT_EQ(g.ads.counters().interstitialRequests, 1);
     EXPECT_TRUE(g.ads.isShowing());
-    // Until the loading screen's type is in the build, the level selection's
-    // file is refused whole; either way the garage asked for it.
-    EXPECT_TRUE(g.e.scenes().activeName() == "LevelSelection" ||
-                g.world.logged("scene 'LevelSelection' was not loaded"))
-        << g.world.logText();
+    EXPECT_EQ(g.e.scenes().activeName(), "LevelSelection") << g.world.logText();
 }
 
 }  // namespace
@@ -280,7 +278,6 @@ namespace {
 TEST(GarageBot, WatchesAVideoBuysBusTwoAndSelectsItForTheStoredRoute) {
     MenuWorld w;
     sktools::registerStandardBots();
-    w.e.scenes().addCodeScene("Level11", [](sk::Engine& en) { en.createObject("route 1"); });
     w.store().setInt(state::kCurrentLevel, 11);
     w.open("BusSelection");
     sktools::BotRunner bot(w.e, sktools::findBot("menu-routes"));

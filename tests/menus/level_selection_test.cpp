@@ -3,59 +3,15 @@
 // chosen through the loading screen, Back; and the list variant's handlers.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "engine/registry.h"
 #include "menu_world.h"
 #include "menus/level_selection.h"
 #include "state/keys.h"
-
-namespace menutest {
-
-// Stands in for the loading screen where the build does not have it yet: the
-// same contract (panel on, asynchronous load of build position 3 held at 0.9,
-// the bar at 1 when the gate opens).
-class LoadingScreen : public sk::Behaviour {
-    SK_TYPE(LoadingScreen, sk::Behaviour)
-public:
-    sk::ObjectRef LoadingScreenObj;
-    sk::Ref<sk::Slider> slider;
-    static void describe(sk::TypeBuilder<LoadingScreen>& t) {
-        t.field("LoadingScreenObj", &LoadingScreen::LoadingScreenObj).field("slider", &LoadingScreen::slider);
-        t.op("loadingscreen", &LoadingScreen::loadingscreen);
-    }
-    void loadingscreen() { startSequence(loading()); }
-
-private:
-    sk::Sequence loading() {
-        LoadingScreenObj->setActive(true);
-        async_ = engine().scenes().loadAsync(3);
-        async_->allowActivation = false;
-        while (!async_->isDone()) {
-            slider->setValue(async_->progress());
-            if (async_->progress() == 0.9f) {
-                slider->setValue(1);
-                async_->allowActivation = true;
-            }
-            co_await sk::waitFrame();
-        }
-    }
-    std::shared_ptr<sk::AsyncLoad> async_;
-};
-
-}  // namespace menutest
 
 namespace {
 
 using menutest::MenuWorld;
 
 struct LevelSelection : MenuWorld {
-    LevelSelection() {
-        if (!sk::TypeRegistry::global().find("LoadingScreen")) sk::registerType<menutest::LoadingScreen>();
-        // Build position 3 is the first ball-run scene; a stand-in where the build lacks it.
-        while (e.scenes().sceneCount() < 4)
-            e.scenes().addCodeScene("Level1", [](sk::Engine& en) { en.createObject("ball-run tracks"); });
-    }
     bool locked(int level) { return shown("Canvas/Locks/Lock" + std::to_string(level)); }
     int stars(int level) {
         sk::SceneObject& holder = e.require("Canvas/Grid/Level" + std::to_string(level) + "/Stars");
@@ -116,11 +72,12 @@ TEST(LevelSelection, ALevelButtonStoresItsIndexAndTheBarReachesOneBeforeTheLevel
     if (sk::SceneObject* o = w.e.find("Canvas/LoadingPanel/ProgressBar")) bar = o->get<sk::Slider>();
     ASSERT_NE(bar, nullptr);
     float last = 0;
-    for (int i = 0; i < 600 && w.e.scenes().activeIndex() != 3; ++i) {
+    for (int i = 0; i < 600 && w.e.scenes().activeName() == "LevelSelection"; ++i) {
         last = bar->value();
         w.world.frames(1);
     }
-    EXPECT_EQ(w.e.scenes().activeIndex(), 3) << w.world.logText();
+    EXPECT_EQ(w.e.scenes().activeName(), "Level1") << w.world.logText();
+    EXPECT_TRUE(w.standIn());
     EXPECT_EQ(last, 1.0f);
 }
 
@@ -130,8 +87,7 @@ TEST(LevelSelection, BackGoesToTheMainMenuWithoutWritingTheLevel) {
     w.press("Canvas/Back");
     EXPECT_EQ(w.ads.counters().interstitialRequests, 1);
     EXPECT_EQ(w.store().getInt(state::kCurrentLevel, -1), -1);
-    EXPECT_TRUE(w.e.scenes().activeName() == "MainMenu 1" ||
-                w.world.logged("cannot load scene 'MainMenu 1': it is not in the build list"));
+    EXPECT_EQ(w.e.scenes().activeName(), "MainMenu 1");
 }
 
 // The list of routes: a scene of entries bound to the list variant.
@@ -145,7 +101,6 @@ TEST(LevelSelectionScroll, AnEntryStoresItsPositionPlusOneAndGoesToTheEnvironmen
             en.createObject("buttonclick").add<sk::AudioSource>();
             en.createObject("Loading").add<sk::Image>().setEnabled(false);
         });
-        w.e.scenes().addCodeScene("Environment Selection", [](sk::Engine& en) { en.createObject("environments"); });
         w.open("Routes");
         w.e.queueHandler([&] { list->LevelButtonClicked(position); });
         w.world.frames(1);

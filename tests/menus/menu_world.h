@@ -1,6 +1,7 @@
 // The game's menu scenes as the game starts them: every game type, the offline
-// adverts under script, the build list of the content directory, and a player
-// that presses the on-screen controls through the pointer router.
+// adverts under script, the build list of the content directory (its levels as
+// stand-ins unless asked otherwise), and a player that presses the on-screen
+// controls through the pointer router.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/widgets.h"
+#include "game_build_list.h"
 #include "game_types.h"
 #include "test_world.h"
 
@@ -20,11 +22,11 @@ namespace menutest {
 
 class MenuWorld {
 public:
-    MenuWorld() {
+    explicit MenuWorld(Levels levels = Levels::StandIn) {
         skapp::registerGameTypes();
         ads.reset();
         ads::AdService::get().attach(e, ads::AdSettings{});
-        EXPECT_TRUE(e.scenes().loadBuildList(e.config().contentDir + "/build.json"));
+        loadGameBuildList(e, levels);
     }
     ~MenuWorld() { ads::AdService::get().detach(); }
     MenuWorld(const MenuWorld&) = delete;
@@ -47,6 +49,8 @@ public:
         return o ? o->require<sk::TextLabel>().text : "<" + label + " not shown>";
     }
     sk::SaveStore& store() { return e.store(); }
+    // The running scene is a level's stand-in.
+    bool standIn() const { return e.find(kStandIn) != nullptr; }
 
     sktest::TestWorld world;
     sk::Engine& e = world.engine();

@@ -1,5 +1,6 @@
 #include "bots/menu_bots.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
@@ -8,7 +9,11 @@
 #include "bots/player.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/button.h"
+#include "engine/ui/scene_link.h"
+#include "engine/save_store.h"
 #include "engine/ui/widgets.h"
+#include "state/keys.h"
+#include "state/scenes.h"
 
 namespace sktools {
 
@@ -21,9 +26,9 @@ std::string pathOf(const sk::SceneObject& o) {
     return p;
 }
 
-// A button shown on screen whose click calls `type`.`op` (with an int or a
-// string argument when given); empty if there is none.
-std::string buttonFor(Player& p, const char* type, const char* op, int intArg = -1, const char* strArg = nullptr) {
+// A button shown on screen whose click calls `type`.`op` (with an int
+// argument when given); empty if there is none.
+std::string buttonFor(Player& p, const char* type, const char* op, int intArg = -1) {
     std::string found;
     p.engine().forEachObject([&](sk::SceneObject& o) {
         if (!found.empty() || !o.activeInHierarchy()) return;
@@ -33,9 +38,38 @@ std::string buttonFor(Player& p, const char* type, const char* op, int intArg = 
             if (type && bind.type != type) continue;
             if (op && bind.operation != op) continue;
             if (intArg >= 0 && (bind.arg.kind != sk::ArgKind::Int || bind.arg.i != intArg)) continue;
-            if (strArg && (bind.arg.kind != sk::ArgKind::String || bind.arg.s != strArg)) continue;
             found = pathOf(o);
             return;
+        }
+    });
+    return found;
+}
+
+bool isMenu(const std::string& scene) {
+    for (const char* menu : {"Splash", state::kSceneMainMenu1, state::kSceneMainMenu, state::kSceneLevelSelection,
+                             state::kSceneEnvironmentSelection, state::kSceneBusSelection})
+        if (scene == menu) return true;
+    return false;
+}
+
+// Stops the bot: it cannot get where it set out to.
+PlayerWait giveUp(Player& p) { return p.waitUntil([] { return false; }, 0); }
+
+// A button shown on screen that opens `scene` through a scene link: its own
+// scene or the binding's argument.
+std::string linkTo(Player& p, const std::string& scene) {
+    std::string found;
+    p.engine().forEachObject([&](sk::SceneObject& o) {
+        sk::Button* b = found.empty() && o.activeInHierarchy() ? o.get<sk::Button>() : nullptr;
+        if (!b) return;
+        for (const sk::Binding& bind : b->onClick) {
+            if (bind.type != "SceneLink") continue;
+            const sk::SceneLink* link = bind.target ? bind.target->get<sk::SceneLink>() : nullptr;
+            const bool named = bind.operation == "OpenNamed" && bind.arg.kind == sk::ArgKind::String && bind.arg.s == scene;
+            if (named || (bind.operation == "Open" && link && link->scene == scene)) {
+                found = pathOf(o);
+                return;
+            }
         }
     });
     return found;
@@ -76,6 +110,8 @@ float cashShown(Player& p) {
 
 // The level selection grid: a locked level first (its lock takes the press),
 // then level 1; the loading bar runs to 1 and the level takes over.
+constexpr int kLoadPatience = 60;
+
 PlayerTask gridLeg(Player& p) {
     co_await p.waitRealSeconds(0.5f);
     for (int n = 10; n >= 2; --n) {
@@ -88,13 +124,20 @@ PlayerTask gridLeg(Player& p) {
     }
     p.press("Canvas/Grid/Level1");
     sk::Engine* e = &p.engine();
-    float bar = 0;
-    co_await p.waitUntil([e, &bar] {
+    // The level's file is read on the loader thread in wall-clock time, which
+    // a headless run's frames outpace by far: the patience here is the clock's.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLoadPatience);
+    bool late = false;
+    co_await p.waitUntil([e, &late, deadline] {
         if (e->scenes().activeName() != "LevelSelection") return true;
-        if (sk::SceneObject* o = e->find("Canvas/LoadingPanel/ProgressBar")) bar = o->require<sk::Slider>().value();
-        return false;
-    }, 120);
-    sk::log().print("bot: the loading bar stood at ", bar, " when the level took over");
+        late = std::chrono::steady_clock::now() > deadline;
+        return late;
+    }, 1e9f);
+    if (late) {
+        sk::log().printError("bot: level 1 was not loaded after ", kLoadPatience, " s");
+        co_await giveUp(p);
+        co_return;
+    }
 }
 
 // The garage: a rewarded video for 500, bus 2 bought with it, then Select.
@@ -114,7 +157,17 @@ PlayerTask garageLeg(Player& p) {
         p.press("Canvas/BuyDialog/Yes");
         co_await p.waitFrames(2);
     }
+    // Select asks for the route's scene by name; one the build lacks is
+    // refused and the garage stays under its "Loading" picture.
+    const std::string route = state::levelSceneName(p.engine().store().getInt(state::kCurrentLevel, 0));
+    const bool built = p.engine().scenes().indexOf(route) >= 0;
     p.press("Canvas/Select");
+    if (!built) {
+        co_await p.waitFrames(4);
+        sk::log().printError("bot: Select asked for '", route, "', which is not in the build list");
+        co_await giveUp(p);
+        co_return;
+    }
     co_await sceneIsNot(p, "BusSelection", 30);
 }
 
@@ -131,7 +184,7 @@ PlayerTask menus(Player& p, bool routes) {
                 p.press(later);
                 co_await p.waitRealSeconds(0.5f);
             }
-            const std::string go = routes ? buttonFor(p, nullptr, nullptr, -1, "MainMenu")
+            const std::string go = routes ? linkTo(p, state::kSceneMainMenu)
                                           : buttonFor(p, "MainMenuScriptNew", "PlayButtonClicked");
             if (go.empty() || !p.press(go)) break;
             co_await sceneIsNot(p, scene);
@@ -149,6 +202,12 @@ PlayerTask menus(Player& p, bool routes) {
             auto leg = part(gridLeg(p));
             co_await runToEnd(p, leg);
             if (leg->error) std::rethrow_exception(leg->error);
+            // The loading screen takes whatever stands at its build position.
+            if (const std::string& now = e.scenes().activeName(); isMenu(now)) {
+                sk::log().printError("bot: level 1 led to '", now, "', which is no level");
+                co_await giveUp(p);
+                co_return;
+            }
         } else if (scene == "BusSelection") {
             auto leg = part(garageLeg(p));
             co_await runToEnd(p, leg);
@@ -165,7 +224,7 @@ PlayerTask menus(Player& p, bool routes) {
         if (p.timedOut()) co_return;
     }
     sk::log().printError("bot: no way on from scene '", e.scenes().activeName(), "'");
-    co_await p.waitUntil([] { return false; }, 0);
+    co_await giveUp(p);
 }
 
 PlayerTask menuGrid(Player& p) { return menus(p, false); }

@@ -10,7 +10,9 @@
 //
 // Each bot goes by the scene it is in, so it may start at any of the menus.
 // Controls it finds by what they do (the handler their button is bound to)
-// where another screen names them its own way.
+// where another screen names them its own way. Where the menus lead to no
+// level (a route the build lacks, a menu at the loading screen's position) the
+// bot stops with an error naming the scene.
 #pragma once
 
 namespace sktools {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "menus/loading_screen.h"
 
 class LevelSelectionScript : public sk::Behaviour {
     SK_TYPE(LevelSelectionScript, sk::Behaviour)
@@ -24,8 +25,7 @@ public:
     sk::Array<sk::ObjectRef> Stars;  // star holder of level index i; its children are the star icons
     int32_t selectedLevel = 0;       // index of the highest unlocked level (for the log)
     sk::Array<sk::ObjectRef> buttondisabled;
-    // The loading screen; started through its operation "loadingscreen".
-    sk::Ref<sk::Behaviour> loadingscreenscript;
+    sk::Ref<LoadingScreen> loadingscreenscript;
 
     static void describe(sk::TypeBuilder<LevelSelectionScript>& t);
     void onFirstFrame() override;
