@@ -151,7 +151,7 @@ GS = "GarageScript"
 
 
 def look_point(n):
-    return (round(2.4 + 0.12 * BUS_LENGTH[n], 2), round(0.55 * BUS_HEIGHT[n] + STAND_TOP, 2), -1.0)
+    return (round(0.6 + 0.12 * BUS_LENGTH[n], 2), round(0.5 * BUS_HEIGHT[n] + STAND_TOP, 2), -1.0)
 
 
 def garage_set():
@@ -168,7 +168,7 @@ def garage_set():
     objs.append(obj("Sun", [{"type": "Light", "fields": {"color": "#FFF3DD", "intensity": 1.0, "shadows": True}}],
                     transform={"rotation": [50, -35, 0]}))
     # The camera stands in front of the stand and turns to each bus's point.
-    cam = (-5.0, 4.0, -15.5)
+    cam = (-3.9, 3.0, -13.1)
     look = look_point(0)
     d = [look[k] - cam[k] for k in range(3)]
     yaw = math.degrees(math.atan2(d[0], d[2]))
@@ -231,7 +231,7 @@ def garage_canvas():
     P = "Canvas/"
     buy = [bind(GS, G, "BuyButtonClicked")]
     cash = obj("Cash", [rect(1, 1, -E - 170, -E - 36, 340, 72), base(PANEL, 24)], [
-        label("Caption", "CASH", 0, 0.5, 70, 0, 110, 60, 20, DISABLED),
+        label("Caption", "CASH", 0, 0.5, 70, 0, 110, 60, 22, DISABLED),
         obj("Value", [rect(1, 0.5, -64, 0, 190, 60, pivot=(1, 0.5)),
                       {"type": "TextLabel", "fields": {"text": " 0", "fontSize": 36, "alignment": 5, "color": WHITE}}]),
         label("Currency", "$", 1, 0.5, -36, 0, 40, 60, 36, ACCENT),
@@ -313,9 +313,9 @@ def level_selection():
     locks = []
     for i in range(10):
         x, y = cell_pos(i)
-        locks.append(obj("Lock%d" % (i + 1), [rect(0.5, 0.5, x, y, CELL_W, CELL_H), base([0.07, 0.1, 0.14, 0.8], 28)], [
+        locks.append(obj("Lock%d" % (i + 1), [rect(0.5, 0.5, x, y, CELL_W, CELL_H), base([0.07, 0.1, 0.14, 0.97], 28)], [
             lock_glyph("Icon", 0, 8, 84, WHITE),
-            label("Caption", "LOCKED", 0.5, 0.5, 0, -66, CELL_W, 40, 20, DISABLED)]))
+            label("Caption", "LOCKED", 0.5, 0.5, 0, -66, CELL_W, 40, 22, DISABLED)]))
     panel = obj("LoadingPanel", [stretch(), {"type": "Image", "fields": {"color": PANEL_SOLID}}], [
         label("Title", "Loading…", 0.5, 0.5, 0, 80, 600, 80, 56),
         label("Hint", "Roll the ball past every hazard to the finish.", 0.5, 0.5, 0, 10, 900, 50, 24, DISABLED),
