@@ -318,19 +318,16 @@ def main_menu():
     objs = [camera((-2.6, 9, 46), (0.5, 0, 8), 55)] + street(bus="models/bus3.glb")
     objs.append(audio("buttonclick", "buttonclick"))
     objs.append(audio("MenuMusic", "menu_music", True, True, 0.6))
-    modes = [("Free", "Free drive", "No clock to beat", "FreeModeClicked"),
-             ("TimeTrial", "Time trial", "Race the clock", "TimeTrialModeClicked"),
-             ("Arcade", "Arcade", "Quick fun runs", "ArcadeModeClicked")]
-    mode_w, panel_top = 340, 720 - E - 96 - 24
-    mode_kids = [label("Heading", "Ball-run tracks", 0.5, 1, 0, -40, mode_w - 40, 44, 24, color=ACCENT)]
-    for i, (name, title, sub, op) in enumerate(modes):
-        mode_kids.append({"name": name, "components": [rect(0.5, 1, 0, -122 - i * 108, mode_w - 40, 92), base([1, 1, 1, 0.1], 20),
+    # The mode is stored for the ball-run tracks; no level plays differently by it.
+    modes = [("Free", "Free", "FreeModeClicked"), ("TimeTrial", "Time trial", "TimeTrialModeClicked"),
+             ("Arcade", "Arcade", "ArcadeModeClicked")]
+    mode_w = 340
+    mode_kids = [label("Heading", "Ball-run tracks", 0.5, 1, 0, -34, mode_w - 40, 44, 24, color=ACCENT)]
+    for i, (name, title, op) in enumerate(modes):
+        mode_kids.append({"name": name, "components": [rect(0.5, 1, 0, -64 - 54 - i * 136, mode_w - 40, 108), base(SOFT, 20),
                                                        {"type": "Button", "fields": {"onClick": [bind(MS, "ModeSelectionScript", op)]}}],
-                          "children": [label("Label", title, 0.5, 0.5, 0, 16, mode_w - 80, 40, 24),
-                                       label("Sub", sub, 0.5, 0.5, 0, -20, mode_w - 80, 32, 20, color=DISABLED)]})
-    mode_h = 122 + 2 * 108 + 46 + 30
-    mode_panel = {"name": "Modes", "components": [rect(0, 1, E, -E - 96 - 24, mode_w, mode_h, (0, 1)), base(PANEL, 28)],
-                  "children": mode_kids}
+                          "children": [label("Label", title, 0.5, 0.5, 0, 0, mode_w - 80, 48, 24),
+                                       {"name": "Go", "components": [rect(1, 0.5, -36, 0, 40, 40), image("ui/right", [1, 1, 1, 0.7])]}]})
     # The ten routes in two columns. Entry k stores k + 11 as "CurrentLevel": the
     # bus levels are "Level11" to "Level20", apart from the ball-run tracks.
     list_x = E + mode_w + 24
@@ -342,13 +339,15 @@ def main_menu():
         x = 16 + col * (entry_w + 16) + entry_w / 2
         y = -64 - row * (entry_h + gap) - entry_h / 2
         entries.append({"name": "Route%d" % (k + 1), "components": [
-            rect(0, 1, x, y, entry_w, entry_h), base([1, 1, 1, 0.1], 20),
+            rect(0, 1, x, y, entry_w, entry_h), base(SOFT, 20),
             {"type": "Button", "fields": {"onClick": [bind(RL, "LevelSelectionScriptScroll", "LevelButtonClicked", 10 + k)]}}],
             "children": [{"name": "Number", "components": [rect(0, 0.5, 14 + 26, 0, 52, 52), base(ACCENT, 0)], "children": [
                 label("Label", str(k + 1), 0.5, 0.5, 0, 0, 52, 52, 24, color=PANEL_SOLID)]},
                 label("Label", "Route %d" % (k + 1), 0, 0.5, 80 + (entry_w - 130) / 2, 0, entry_w - 130, 52, 24, align=3),
                 {"name": "Go", "components": [rect(1, 0.5, -36, 0, 40, 40), image("ui/right", [1, 1, 1, 0.7])]}]})
     list_h = 64 + 5 * entry_h + 4 * gap + 20
+    mode_panel = {"name": "Modes", "components": [rect(0, 1, E, -E - 96 - 24, mode_w, list_h, (0, 1)), base(PANEL, 28)],
+                  "children": mode_kids}
     route_panel = {"name": "Routes", "components": [rect(0, 1, list_x, -E - 96 - 24, list_w, list_h, (0, 1)), base(PANEL, 28)],
                    "children": [label("Heading", "Bus routes", 0.5, 1, 0, -34, list_w - 40, 44, 24, color=ACCENT)] + entries}
     ui = canvas(top_bar("Choose how to play", [CLICK, bind("Canvas/Back", "SceneLink", "Open")],
