@@ -205,11 +205,11 @@ SPLASH_SECONDS = 3.2
 
 
 def splash():
-    objs = [camera((-2.4, 1.5, 34), (-5.2, 3.2, 10), 50)] + street(bus_pos=(1.75, -0.15, -30))
+    objs = [camera((-2.4, 1.5, 25.5), (-5.2, 3.2, 1.5), 50)] + street(bus_pos=(1.75, -0.15, -30))
     # The bus pulls up to the stop while the badge pops in.
     objs[-1]["children"][0]["components"].append({"type": "Animator", "fields": {"clips": [
         {"name": "arrive", "tracks": [{"path": "", "property": "position",
-                                        "keys": [[0, 1.75, -0.15, -30], [1.8, 1.75, -0.15, 12], [2.3, 1.75, -0.15, 15]]}]}]}})
+                                        "keys": [[0, 1.75, -0.15, -40], [1.8, 1.75, -0.15, 3.5], [2.3, 1.75, -0.15, 6.5]]}]}]}})
     C = "Canvas"
     intro = {"name": "intro", "length": SPLASH_SECONDS, "tracks": [
         {"path": "Logo/Badge", "property": "scale", "keys": [[0, 0.01, 0.01, 1], [0.3, 0.01, 0.01, 1], [0.75, 1.12, 1.12, 1], [0.95, 1, 1, 1]]},
@@ -223,7 +223,7 @@ def splash():
         {"name": "Vignette", "components": [stretch(), {"type": "Image", "fields": {"color": [0.05, 0.08, 0.12, 0.15], "raycastTarget": False}}]},
         {"name": "Logo", "components": [rect(0.5, 0.5, 0, 60, 800, 420)], "children": [
             {"name": "Badge", "components": [rect(0.5, 0.5, 0, 80, 220, 220), image("menu/logo_badge")]},
-            {"name": "Card", "components": [rect(0.5, 0.5, 0, -112, 620, 170), base(PANEL, 28)]},
+            {"name": "Card", "components": [rect(0.5, 0.5, 0, -112, 500, 170), base(PANEL, 28)]},
             label("Title", "Skarrowdelve", 0.5, 0.5, 0, -80, 600, 90, 72),
             label("Tagline", "City bus driver", 0.5, 0.5, 0, -150, 600, 50, 36, color=ACCENT)]},
         {"name": "Progress", "components": [rect(0.5, 0, 0, B + 70, 420, 14), base([1, 1, 1, 0.2], 7)], "children": [
@@ -365,17 +365,17 @@ def main_menu():
 
 def environment_selection():
     EH = "EnvironmentHandler"
-    objs = [camera((2.8, 2.2, 30), (-2.5, 3.5, 6), 55)] + street(bus="models/bus4.glb", bus_pos=(1.75, -0.15, 12))
+    objs = [camera((-1.4, 2.3, 33), (0.6, 7.5, 8), 55)] + street(bus="models/bus4.glb", bus_pos=(1.75, -0.15, 15.5))
     objs.append(audio("buttonclick", "buttonclick"))
     objs.append(audio("MenuMusic", "menu_music", True, True, 0.6))
     envs = [("Day", "Day", "env_day", 1), ("Dusk", "Dusk", "env_dusk", 2), ("Night", "Night", "env_night", 3)]
     cards = []
-    w, h = 300, 400
+    w, h = 300, 372
     for i, (name, title, pic, index) in enumerate(envs):
-        cards.append({"name": name, "components": [rect(0.5, 0.5, (i - 1) * (w + 40), -10, w, h), base(PANEL_SOLID, 28),
+        cards.append({"name": name, "components": [rect(0.5, 0.5, (i - 1) * (w + 40), 30, w, h), base(PANEL_SOLID, 28),
                                                    {"type": "Button", "fields": {"onClick": [
                                                        bind(EH, "EnvironmentHandler", "EnvironmentButtonClicked", index)]}}],
-                      "children": [{"name": "Picture", "components": [rect(0.5, 1, 0, -12 - 152, w - 24, 304), image("menu/" + pic)]},
+                      "children": [{"name": "Picture", "components": [rect(0.5, 1, 0, -12 - 136, w - 24, 272), image("menu/" + pic)]},
                                    label("Label", title, 0.5, 0, 0, 44, w - 40, 56, 36)]})
     ui = canvas(top_bar("Choose the time of day", [bind(EH, "EnvironmentHandler", "BackButtonClicked")]) +
                 [{"name": "Environments", "components": [stretch()], "children": cards}])
