@@ -36,7 +36,7 @@ public:
         ads::AdService::get().attach(e, ads::AdSettings{});
         ads.setFill(adsFill);
         EXPECT_TRUE(e.scenes().loadBuildList(e.config().contentDir + "/build.json"));
-        for (const char* name : {"LevelSelection", "BusSelection", "Level1", "Level11"})
+        for (const char* name : {"LevelSelection", "BusSelection", "Level1"})
             if (e.scenes().indexOf(name) < 0) e.scenes().addCodeScene(name, [](sk::Engine&) {});
     }
     ~FrontWorld() { ads::AdService::get().detach(); }

@@ -205,11 +205,11 @@ SPLASH_SECONDS = 3.2
 
 
 def splash():
-    objs = [camera((-2.4, 1.5, 34), (-5.2, 3.2, 10), 50)] + street(bus_pos=(1.75, -0.15, -30))
+    objs = [camera((-2.4, 1.5, 25.5), (-5.2, 3.2, 1.5), 50)] + street(bus_pos=(1.75, -0.15, -30))
     # The bus pulls up to the stop while the badge pops in.
     objs[-1]["children"][0]["components"].append({"type": "Animator", "fields": {"clips": [
         {"name": "arrive", "tracks": [{"path": "", "property": "position",
-                                        "keys": [[0, 1.75, -0.15, -30], [1.8, 1.75, -0.15, 12], [2.3, 1.75, -0.15, 15]]}]}]}})
+                                        "keys": [[0, 1.75, -0.15, -40], [1.8, 1.75, -0.15, 3.5], [2.3, 1.75, -0.15, 6.5]]}]}]}})
     C = "Canvas"
     intro = {"name": "intro", "length": SPLASH_SECONDS, "tracks": [
         {"path": "Logo/Badge", "property": "scale", "keys": [[0, 0.01, 0.01, 1], [0.3, 0.01, 0.01, 1], [0.75, 1.12, 1.12, 1], [0.95, 1, 1, 1]]},
@@ -223,7 +223,7 @@ def splash():
         {"name": "Vignette", "components": [stretch(), {"type": "Image", "fields": {"color": [0.05, 0.08, 0.12, 0.15], "raycastTarget": False}}]},
         {"name": "Logo", "components": [rect(0.5, 0.5, 0, 60, 800, 420)], "children": [
             {"name": "Badge", "components": [rect(0.5, 0.5, 0, 80, 220, 220), image("menu/logo_badge")]},
-            {"name": "Card", "components": [rect(0.5, 0.5, 0, -112, 620, 170), base(PANEL, 28)]},
+            {"name": "Card", "components": [rect(0.5, 0.5, 0, -112, 500, 170), base(PANEL, 28)]},
             label("Title", "Skarrowdelve", 0.5, 0.5, 0, -80, 600, 90, 72),
             label("Tagline", "City bus driver", 0.5, 0.5, 0, -150, 600, 50, 36, color=ACCENT)]},
         {"name": "Progress", "components": [rect(0.5, 0, 0, B + 70, 420, 14), base([1, 1, 1, 0.2], 7)], "children": [
@@ -318,19 +318,16 @@ def main_menu():
     objs = [camera((-2.6, 9, 46), (0.5, 0, 8), 55)] + street(bus="models/bus3.glb")
     objs.append(audio("buttonclick", "buttonclick"))
     objs.append(audio("MenuMusic", "menu_music", True, True, 0.6))
-    modes = [("Free", "Free drive", "No clock to beat", "FreeModeClicked"),
-             ("TimeTrial", "Time trial", "Race the clock", "TimeTrialModeClicked"),
-             ("Arcade", "Arcade", "Quick fun runs", "ArcadeModeClicked")]
-    mode_w, panel_top = 340, 720 - E - 96 - 24
-    mode_kids = [label("Heading", "Ball-run tracks", 0.5, 1, 0, -40, mode_w - 40, 44, 24, color=ACCENT)]
-    for i, (name, title, sub, op) in enumerate(modes):
-        mode_kids.append({"name": name, "components": [rect(0.5, 1, 0, -122 - i * 108, mode_w - 40, 92), base([1, 1, 1, 0.1], 20),
+    # The mode is stored for the ball-run tracks; no level plays differently by it.
+    modes = [("Free", "Free", "FreeModeClicked"), ("TimeTrial", "Time trial", "TimeTrialModeClicked"),
+             ("Arcade", "Arcade", "ArcadeModeClicked")]
+    mode_w = 340
+    mode_kids = [label("Heading", "Ball-run tracks", 0.5, 1, 0, -34, mode_w - 40, 44, 24, color=ACCENT)]
+    for i, (name, title, op) in enumerate(modes):
+        mode_kids.append({"name": name, "components": [rect(0.5, 1, 0, -64 - 54 - i * 136, mode_w - 40, 108), base(SOFT, 20),
                                                        {"type": "Button", "fields": {"onClick": [bind(MS, "ModeSelectionScript", op)]}}],
-                          "children": [label("Label", title, 0.5, 0.5, 0, 16, mode_w - 80, 40, 24),
-                                       label("Sub", sub, 0.5, 0.5, 0, -20, mode_w - 80, 32, 20, color=DISABLED)]})
-    mode_h = 122 + 2 * 108 + 46 + 30
-    mode_panel = {"name": "Modes", "components": [rect(0, 1, E, -E - 96 - 24, mode_w, mode_h, (0, 1)), base(PANEL, 28)],
-                  "children": mode_kids}
+                          "children": [label("Label", title, 0.5, 0.5, 0, 0, mode_w - 80, 48, 24),
+                                       {"name": "Go", "components": [rect(1, 0.5, -36, 0, 40, 40), image("ui/right", [1, 1, 1, 0.7])]}]})
     # The ten routes in two columns. Entry k stores k + 11 as "CurrentLevel": the
     # bus levels are "Level11" to "Level20", apart from the ball-run tracks.
     list_x = E + mode_w + 24
@@ -342,13 +339,15 @@ def main_menu():
         x = 16 + col * (entry_w + 16) + entry_w / 2
         y = -64 - row * (entry_h + gap) - entry_h / 2
         entries.append({"name": "Route%d" % (k + 1), "components": [
-            rect(0, 1, x, y, entry_w, entry_h), base([1, 1, 1, 0.1], 20),
+            rect(0, 1, x, y, entry_w, entry_h), base(SOFT, 20),
             {"type": "Button", "fields": {"onClick": [bind(RL, "LevelSelectionScriptScroll", "LevelButtonClicked", 10 + k)]}}],
             "children": [{"name": "Number", "components": [rect(0, 0.5, 14 + 26, 0, 52, 52), base(ACCENT, 0)], "children": [
                 label("Label", str(k + 1), 0.5, 0.5, 0, 0, 52, 52, 24, color=PANEL_SOLID)]},
                 label("Label", "Route %d" % (k + 1), 0, 0.5, 80 + (entry_w - 130) / 2, 0, entry_w - 130, 52, 24, align=3),
                 {"name": "Go", "components": [rect(1, 0.5, -36, 0, 40, 40), image("ui/right", [1, 1, 1, 0.7])]}]})
     list_h = 64 + 5 * entry_h + 4 * gap + 20
+    mode_panel = {"name": "Modes", "components": [rect(0, 1, E, -E - 96 - 24, mode_w, list_h, (0, 1)), base(PANEL, 28)],
+                  "children": mode_kids}
     route_panel = {"name": "Routes", "components": [rect(0, 1, list_x, -E - 96 - 24, list_w, list_h, (0, 1)), base(PANEL, 28)],
                    "children": [label("Heading", "Bus routes", 0.5, 1, 0, -34, list_w - 40, 44, 24, color=ACCENT)] + entries}
     ui = canvas(top_bar("Choose how to play", [CLICK, bind("Canvas/Back", "SceneLink", "Open")],
@@ -366,17 +365,17 @@ def main_menu():
 
 def environment_selection():
     EH = "EnvironmentHandler"
-    objs = [camera((2.8, 2.2, 30), (-2.5, 3.5, 6), 55)] + street(bus="models/bus4.glb", bus_pos=(1.75, -0.15, 12))
+    objs = [camera((-1.4, 2.3, 33), (0.6, 7.5, 8), 55)] + street(bus="models/bus4.glb", bus_pos=(1.75, -0.15, 15.5))
     objs.append(audio("buttonclick", "buttonclick"))
     objs.append(audio("MenuMusic", "menu_music", True, True, 0.6))
     envs = [("Day", "Day", "env_day", 1), ("Dusk", "Dusk", "env_dusk", 2), ("Night", "Night", "env_night", 3)]
     cards = []
-    w, h = 300, 400
+    w, h = 300, 372
     for i, (name, title, pic, index) in enumerate(envs):
-        cards.append({"name": name, "components": [rect(0.5, 0.5, (i - 1) * (w + 40), -10, w, h), base(PANEL_SOLID, 28),
+        cards.append({"name": name, "components": [rect(0.5, 0.5, (i - 1) * (w + 40), 30, w, h), base(PANEL_SOLID, 28),
                                                    {"type": "Button", "fields": {"onClick": [
                                                        bind(EH, "EnvironmentHandler", "EnvironmentButtonClicked", index)]}}],
-                      "children": [{"name": "Picture", "components": [rect(0.5, 1, 0, -12 - 152, w - 24, 304), image("menu/" + pic)]},
+                      "children": [{"name": "Picture", "components": [rect(0.5, 1, 0, -12 - 136, w - 24, 272), image("menu/" + pic)]},
                                    label("Label", title, 0.5, 0, 0, 44, w - 40, 56, 36)]})
     ui = canvas(top_bar("Choose the time of day", [bind(EH, "EnvironmentHandler", "BackButtonClicked")]) +
                 [{"name": "Environments", "components": [stretch()], "children": cards}])
