@@ -34,6 +34,8 @@ int runWindow(sk::Engine& engine, const skapp::Options& opt, const std::string& 
     const bool screenshot = !opt.screenshot.empty();
     sk::WindowConfig wc;
     wc.fullscreen = opt.fullscreen;
+    wc.width = opt.windowWidth;
+    wc.height = opt.windowHeight;
     wc.api = opt.gles ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
     wc.vsync = !screenshot;
     sk::Window window;

@@ -21,6 +21,20 @@ bool parseInt(const std::string& s, T& out) {
     return r.ec == std::errc() && r.ptr == e;
 }
 constexpr float kMaxFps = 1000;
+constexpr int kMinWindow[2] = {320, 180};
+constexpr int kMaxWindow[2] = {7680, 4320};
+
+// "1280x720": two whole numbers of pixels within the limits.
+bool parseWindowSize(const std::string& s, int& w, int& h) {
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return false;
+    int pw = 0, ph = 0;
+    if (!parseInt(s.substr(0, x), pw) || !parseInt(s.substr(x + 1), ph)) return false;
+    if (pw < kMinWindow[0] || ph < kMinWindow[1] || pw > kMaxWindow[0] || ph > kMaxWindow[1]) return false;
+    w = pw;
+    h = ph;
+    return true;
+}
 }  // namespace
 
 std::string usage() {
@@ -32,12 +46,15 @@ std::string usage() {
            "  --save FILE          keep the saved progress in FILE (default: the user's data directory)\n"
            "  --set KEY=VALUE      write a saved key before the first scene starts (repeatable)\n"
            "  --seed N             seed of the random source (default 1)\n"
-           "  --bot NAME           let a scripted player play (headless: idle, drive, timeout, play);\n"
+           "  --bot NAME           let a scripted player play (idle, drive, timeout, play, soak,\n"
+           "                       menu-grid, menu-routes);\n"
            "                       the run ends when the level is won or lost\n"
            "  --content DIR        read scenes and assets from DIR\n"
            "  --ads FILE           read the offline advert settings from FILE\n"
            "  --fullscreen         open the window full screen (F11 switches while playing)\n"
            "  --gles               draw through OpenGL ES 3.0, as phones do\n"
+           "  --window-size WxH    the window's size in pixels, from 320x180 to 7680x4320 (default\n"
+           "                       1280x720); --screenshot writes a picture of that size\n"
            "  --render-scale S     draw the 3D scene at S (0.5 to 1) of the window's size each way,\n"
            "                       the controls and text at full size (default 1)\n"
            "  --sun-shadows        let the sun cast shadow maps where a scene's light asks (costly\n"
@@ -75,6 +92,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--render-scale") {
             if (!value(v) || !parseFloat(v, o.renderScale) || o.renderScale < 0.5f || o.renderScale > 1)
                 return fail("--render-scale needs a number from 0.5 to 1");
+        } else if (a == "--window-size") {
+            if (!value(v) || !parseWindowSize(v, o.windowWidth, o.windowHeight))
+                return fail("--window-size needs WIDTHxHEIGHT in pixels, from 320x180 to 7680x4320 (as 800x450)");
         } else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (a == "--seconds") {

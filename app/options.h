@@ -23,6 +23,8 @@ struct Options {
     uint32_t seed = 1;
     std::string bot;         // a scripted player by name
     std::string screenshot;  // window: write a PNG of frame `frames` (1 if not given) and exit
+    int windowWidth = 1280;  // window (and so --screenshot): the drawing surface in pixels
+    int windowHeight = 720;
     int frames = -1;
     std::string contentDir;  // empty: the built-in content directory
     std::string adsSettings; // empty: the advert settings in the user's config directory

@@ -1,6 +1,8 @@
 // The command line: every bad value is refused with a reason, never guessed.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "engine/save_store.h"
 #include "options.h"
 
@@ -25,6 +27,15 @@ TEST(Options, GoodLinesParse) {
     EXPECT_EQ(w.options->frames, 3);
     EXPECT_FLOAT_EQ(w.options->renderScale, 1) << "the default";
     EXPECT_FALSE(w.options->sunShadows) << "the default";
+    EXPECT_EQ(w.options->windowWidth, 1280) << "the default";
+    EXPECT_EQ(w.options->windowHeight, 720) << "the default";
+    for (auto [arg, width, height] : {std::tuple{"800x450", 800, 450}, std::tuple{"320x180", 320, 180},
+                                      std::tuple{"7680x4320", 7680, 4320}}) {
+        auto z = parseOptions({"--window-size", arg, "--screenshot", "/tmp/s.png"});
+        ASSERT_TRUE(z.options) << z.error;
+        EXPECT_EQ(z.options->windowWidth, width) << arg;
+        EXPECT_EQ(z.options->windowHeight, height) << arg;
+    }
     auto s = parseOptions({"--render-scale", "0.75", "--sun-shadows"});
     ASSERT_TRUE(s.options) << s.error;
     EXPECT_FLOAT_EQ(s.options->renderScale, 0.75f);
@@ -52,6 +63,16 @@ TEST(Options, BadLinesAreRefusedWithTheReason) {
         {{"--render-scale", "0.4"}, "--render-scale needs a number from 0.5 to 1"},
         {{"--render-scale", "2"}, "--render-scale needs"},
         {{"--render-scale", "nan"}, "--render-scale needs"},
+        {{"--window-size"}, "--window-size needs WIDTHxHEIGHT in pixels, from 320x180 to 7680x4320"},
+        {{"--window-size", "800"}, "--window-size needs"},
+        {{"--window-size", "800x"}, "--window-size needs"},
+        {{"--window-size", "x450"}, "--window-size needs"},
+        {{"--window-size", "800X450"}, "--window-size needs"},
+        {{"--window-size", "800x450x2"}, "--window-size needs"},
+        {{"--window-size", "-800x450"}, "--window-size needs"},
+        {{"--window-size", "319x450"}, "--window-size needs"},
+        {{"--window-size", "800x4321"}, "--window-size needs"},
+        {{"--window-size", "99999999999x450"}, "--window-size needs"},
         {{"--set"}, "--set needs KEY=VALUE"},
         {{"--set", "CurrentLevel"}, "--set needs KEY=VALUE"},
         {{"--set", "=3"}, "--set needs KEY=VALUE"},

@@ -14,7 +14,7 @@ namespace {
 
 struct ProvingGround : ::testing::Test, sktest::ProvingGroundLevel {};
 
-TEST_F(ProvingGround, TheClockRunsOutTheFailureScreenShowsAndHomeIsNotBuiltYet) {
+TEST_F(ProvingGround, TheClockRunsOutTheFailureScreenShowsAndHomeGoesToTheMainMenu) {
     sktools::BotRunner bot(e, sktools::findBot("timeout"));
     e.runFrames(2);
     auto* g = e.findOfType<GameplayScript>();
@@ -25,9 +25,9 @@ TEST_F(ProvingGround, TheClockRunsOutTheFailureScreenShowsAndHomeIsNotBuiltYet) 
     for (int i = 0; i < 60 * 100 && !bot.finished(); ++i) e.frame(1.0f / 60);
     EXPECT_TRUE(bot.finished());
     EXPECT_FALSE(world.logged("bot: gave up waiting")) << world.logText();
-    EXPECT_TRUE(world.logged("cannot load scene 'MainMenu 1': it is not in the build list"));
-    EXPECT_EQ(e.scenes().activeName(), "Proving Ground");
-    EXPECT_NE(e.find("Canvas/LevelFail"), nullptr) << "the level keeps running on its failure screen";
+    e.runFrames(2);
+    EXPECT_EQ(e.scenes().activeName(), "MainMenu 1");
+    EXPECT_NE(e.find("Canvas/MainMenuButtons/Play"), nullptr);
     EXPECT_TRUE(GameplayScript::isGameComplete);
     e.runFrames(60 * 20);
     EXPECT_TRUE(world.logged("Closed rewarded from: Skarrowdelve House Ads -> Completed True"));

@@ -5,6 +5,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/scene_link.h"
 #include "engine/visual/camera_behaviours.h"
 #include "engine/visual/visuals.h"
 
@@ -20,6 +21,7 @@ void registerEngineTypes() {
     registerType<SmoothLookAt>();
     registerType<SmoothFollow>();
     registerType<CameraShake>();
+    registerType<SceneLink>();
 }
 
 }  // namespace sk
