@@ -75,6 +75,9 @@ void GameplayScript::onFirstFrame() {
     Ball->setActive(true);
     isGameStarted = false;
     isGameComplete = false;
+    // A ball-run win leaves the finish's flag set, and the bus input reads it:
+    // every level starts with it clear.
+    state::StuntFinalPositionStatics::isOver = false;
     HideGameButtons();
 
     if (i >= 0 && i <= 9) {
@@ -120,6 +123,9 @@ void GameplayScript::ShowGameComplete() {
         return;
     }
     ended_ = true;
+    // Set before the steps that may meet a missing object (a destroyed ball
+    // has no "Player" to freeze), so the clock's time-out never comes again.
+    isGameComplete = true;
     play::reportLevelWon(engine());
     sk::SaveStore& store = engine().store();
     const int T = store.getInt(state::kTotalLevels, state::kTotalLevelsDefault);
@@ -147,6 +153,7 @@ void GameplayScript::ShowGameOver() {
         return;
     }
     ended_ = true;
+    isGameComplete = true;
     play::reportLevelLost(engine());
     freezePlayer();
     isGameComplete = true;

@@ -26,7 +26,9 @@ void GameCompleteScript::NextButtonClicked() {
     state::playButtonClick(engine());
     engine().setTimeScale(1);
     currentLevel = engine().store().getInt(state::kCurrentLevel, 0);
-    engine().scenes().load(currentLevel <= 10 ? state::kSceneLevel1 : state::kSceneMainMenu1);
+    // "Level1" holds the ten tracks, indexes 0 to 9: after the tenth there is
+    // no track to go on to.
+    engine().scenes().load(currentLevel <= kLastTrackIndex ? state::kSceneLevel1 : state::kSceneMainMenu1);
 }
 
 void GameCompleteScript::HomeButtonClicked() {

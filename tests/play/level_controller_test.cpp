@@ -5,6 +5,7 @@
 #include "engine/save_store.h"
 #include "level_fixture.h"
 #include "play/time_format.h"
+#include "state/shared_statics.h"
 
 using namespace sk;
 using playtest::LevelWorld;
@@ -98,6 +99,28 @@ TEST(LevelClock, WaitsForOkFreezesWhilePausedKeepsRunningAfterTheEndAndTimesOutO
     EXPECT_EQ(w.level.gameplay->GameButtons[0]->activeSelf(), false);
     EXPECT_EQ(w.world.loggedCount("failure refused"), 0u) << "the time-out ends the level exactly once";
     EXPECT_TRUE(GameplayScript::isGameComplete);
+}
+
+TEST(LevelClock, TheTimeOutAfterThePlayerIsGoneEndsTheLevelOnceAndQuietly) {
+    // A deadly obstacle destroys the ball; the clock later runs out.
+    LevelWorld w(1);
+    w.store().setInt("CurrentLevel", 20);
+    w.start();
+    w.pressOk();
+    w.e.destroy(w.level.player->object());
+    w.e.runFrames(180);
+    EXPECT_TRUE(GameplayScript::isGameComplete);
+    EXPECT_TRUE(w.level.gameplay->hasEnded());
+    EXPECT_EQ(w.world.loggedCount("failure refused"), 0u);
+    EXPECT_LE(w.world.loggedCount("no object tagged"), 1u) << w.world.logText();
+}
+
+TEST(LevelSetUp, ClearsTheFinishFlagThatABallRunWinLeft) {
+    state::StuntFinalPositionStatics::isOver = true;
+    LevelWorld w(100);
+    w.store().setInt("CurrentLevel", 20);
+    w.start();
+    EXPECT_FALSE(state::StuntFinalPositionStatics::isOver);
 }
 
 TEST(LevelClock, WinningDoesNotStopTheLabel) {

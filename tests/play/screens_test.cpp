@@ -17,7 +17,8 @@ TEST(CompletionScreen, ShowsTheBestRatingAndNextGoesOnByCurrentLevel) {
         int currentAfterWin;  // "CurrentLevel" when Next is pressed
         const char* next;
     };
-    for (auto c : {Case{10, "Level1"}, Case{11, "MainMenu 1"}}) {
+    // After the tenth track "CurrentLevel" is 10, which names no track.
+    for (auto c : {Case{9, "Level1"}, Case{10, "MainMenu 1"}, Case{11, "MainMenu 1"}}) {
         LevelWorld w(100);
         w.store().setInt("CurrentLevel", c.currentAfterWin - 1);
         w.store().setInt("level" + std::to_string(c.currentAfterWin) + "stars", 3);

@@ -13,6 +13,8 @@ class GameCompleteScript : public sk::Behaviour {
 public:
     sk::Array<sk::ObjectRef> stars;  // the star images, entry 0 first, all inactive in the scene
     static int32_t currentLevel;     // "CurrentLevel" as last read by the screen
+    // Next loads "Level1" while "CurrentLevel" names one of its tracks.
+    static constexpr int32_t kLastTrackIndex = 9;
 
     static void describe(sk::TypeBuilder<GameCompleteScript>& t);
     void onFirstFrame() override;

@@ -11,7 +11,7 @@ inline constexpr const char* kSceneMainMenu = "MainMenu";       // mode selectio
 inline constexpr const char* kSceneLevelSelection = "LevelSelection";
 inline constexpr const char* kSceneEnvironmentSelection = "Environment Selection";
 inline constexpr const char* kSceneBusSelection = "BusSelection";  // the garage
-inline constexpr const char* kSceneLevel1 = "Level1";           // the ball-run tracks; Next while CurrentLevel <= 10
+inline constexpr const char* kSceneLevel1 = "Level1";           // the ball-run tracks; Next while CurrentLevel <= 9
 inline constexpr const char* kSceneProvingGround = "Proving Ground";  // test scene, reached by no menu
 // The loading screen loads the scene at this build position (counting from 0).
 inline constexpr int kLoadingScreenBuildIndex = 3;
