@@ -116,7 +116,9 @@ TEST_F(BallrunLevel, NextWalksFromTrackOneToTrackTenAndThenAsksForTheMainMenu) {
         start();
         ASSERT_NE(e.find("Levels/Track " + std::to_string(k + 1)), nullptr);
         for (int other = 0; other < 10; ++other)
-            if (other != k) EXPECT_EQ(e.find("Levels/Track " + std::to_string(other + 1)), nullptr);
+            if (other != k) {
+                EXPECT_EQ(e.find("Levels/Track " + std::to_string(other + 1)), nullptr);
+            }
         auto* g = e.findOfType<GameplayScript>();
         ASSERT_NE(g, nullptr);
         EXPECT_FLOAT_EQ(g->currentTime + 2.0f / 60, kLimits[k]);

@@ -27,7 +27,7 @@ from ballrun_level1_tracks import Track  # noqa: E402
 LIMITS = [90, 150, 180, 180, 240, 300, 360, 420, 480, 540]
 TELEPORT = {0: 0, 2: 1, 6: 2, 7: 3, 8: 4, 9: 5}
 CRATE = {1: 0, 3: 1, 4: 2, 5: 3, 6: 4}
-PAD = [6, 22, 28, 24, 38, 52, 62, 78, 90, 104]
+PAD = [0, 22, 28, 24, 38, 52, 62, 78, 90, 104]
 ROW = [9, 10, 10, 11, 11, 12, 12, 13, 13, 14]
 HAZARD_CYCLE = ["hammer", "laser", "fail", "deadly", "hurdle"]
 STAR1, STAR2, STAR3 = 30, 15, 1
@@ -39,15 +39,17 @@ def features(k):
     beams = 0 if k < 2 else 1 + k // 4
     jets = 1 + k // 4
     out = []
-    picks = ["coins1", "coins2"] * (1 + k // 3)
-    extras = []
-    if k in TELEPORT:
-        extras.append("teleport")
-    if k in CRATE:
-        extras.append("change")
-    extras += ["jet"] * jets + ["beam"] * beams + ["up", "down"] * (1 + k // 5)
+    rest = ["coins1", "up"] + ["beam", "jet", "coins2", "down", "up", "coins1", "down"] * 3
+    rest = rest[:2 + 2 * (beams + jets + 1 + k // 3)]
+    # The teleport and the ball change come halfway, once the track has warmed up.
+    for extra, table in (("teleport", TELEPORT), ("change", CRATE)):
+        if k in table:
+            rest.insert(len(rest) // 2, extra)
+    while rest.count("beam") > beams:
+        rest.remove("beam")
+    while rest.count("jet") < jets:
+        rest.insert(len(rest) - 1, "jet")
     # Interleave: hazards spread through the track, pickups and pieces between them.
-    rest = extras + picks
     n = max(len(hazards), len(rest))
     for i in range(n):
         if i < len(rest):
@@ -182,7 +184,7 @@ MATERIALS = [
     {"name": "Sea", "color": "#3A8CC4"},
     {"name": "Grass", "color": "#7DBA5A"},
     {"name": "Sand", "color": "#EAD9B8"},
-    {"name": "Cloud", "color": "#FFFFFF", "emissionColor": [0.35, 0.35, 0.38, 1]},
+    {"name": "Cloud", "color": "#FFFFFF", "emissionColor": [0.6, 0.62, 0.66, 1]},
     {"name": "FailGlow", "color": "#E040FB", "emissionColor": [0.7, 0.1, 0.8, 1]},
     {"name": "DangerGlow", "color": "#E040FB", "emissionColor": [0.55, 0.05, 0.6, 1]},
     {"name": "SkyWorld", "shader": "sky", "color": "#5AA9E6"},
@@ -215,8 +217,12 @@ def build():
                "transform": {"position": [0, 0.6, 4]}}]
     objs.append({"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 3, -6], "rotation": [18, 0, 0]},
                  "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 1500}},
-                                {"type": "BallFollowCamera", "fields": {"ball": "Ball", "pivot": "Ball/pivot"}},
-                                {"type": "CameraShake", "enabled": False, "fields": {"amplitude": 0.25, "duration": 0}},
+                                # Behind the ball, turned by the pivot's quarter turns and not by the ball's spin.
+                                {"type": "SmoothFollow", "fields": {"target": "Ball", "headingFrom": "Ball/pivot",
+                                                                    "distance": 6.5, "height": 3.2, "lookHeight": 0.8,
+                                                                    "positionDamping": 6, "headingDamping": 5}},
+                                {"type": "CameraShake", "enabled": False, "fields": {"amplitude": 0.25, "duration": 0,
+                                                                                     "shakeOnEnable": True}},
                                 {"type": "CamTransformScript", "fields": {"Ball": "Ball"}}],
                  "children": popups})
     objs.append({"name": "BallCameraAnim", "active": False, "transform": {"position": [0, 4, -8]},

@@ -13,7 +13,7 @@ CELL = 4.0
 PF = "prefabs/ballrun/"
 
 # Route speeds (m/s) for a careful roll.
-CRUISE, BEND, BEAM_SPEED, SLOW = 3.4, 2.4, 1.8, 1.4
+CRUISE, BEND, BEAM_SPEED, SLOW, DASH = 3.4, 2.4, 1.8, 1.4, 5.0
 
 DIRS = [(0, 1), (1, 0), (0, -1), (-1, 0)]  # +z, +x, -z, -x: yaw 0, 90, 180, 270
 
@@ -216,11 +216,11 @@ class Track:
     def hammer(self):
         """A hammer swinging across a straight: wait for the head to swing away, then pass."""
         self.tile("straight", "Straight")
-        back = self.local(-CELL, 0, 0.5)
+        back = self.local(-3.6, 0, 0.5)
         o = self.place("hammer", "Hammer", self.centre(), self.yaw())
         o["overrides"] = [{"path": "Pivot/Head", "component": "HammerScript", "fields": {"cam": "Main Camera"}}]
         self.way(back, SLOW, op="hammer", target=self.path(o))
-        self.way(self.local(0, 0, 0.5), CRUISE)
+        self.way(self.local(0, 0, 0.5), DASH)
         self.count("hammer")
         self.step()
         return self

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -54,7 +55,7 @@ constexpr float kPush = 6.0f / 1.4f;   // the ball's speed change per second und
 constexpr float kDeadBand = 0.12f;      // m/s of speed error left alone, so the controls do not chatter
 constexpr float kHammerPeriod = 2.4f;   // the hammer's swing, as the kit's prefab animates it
 constexpr float kHammerAmplitude = 65;  // degrees
-constexpr float kHammerLead = 0.78f;    // seconds between the dash and the head's next pass through the bottom
+float kHammerLead = std::getenv("SK_LEAD") ? std::atof(std::getenv("SK_LEAD")) : 0.85f;    // seconds between the dash and the head's next pass through the bottom
 
 // The on-screen controls, held or not, and which way the camera looks.
 class Controls {
@@ -120,9 +121,27 @@ Vec3 flat(Vec3 v) { return Vec3(v.x, 0, v.z); }
 
 float flatLength(Vec3 v) { return std::hypot(v.x, v.z); }
 
+bool isStop(const BallrunStep& s) {
+    return s.op == "hammer" || s.op == "laser" || s.op == "teleport" || s.op == "change";
+}
+
+// The fastest the ball may go now so that it can still slow to each coming
+// step's speed (0 at a stop) by the time it gets there.
+float speedAllowed(const std::vector<BallrunStep>& steps, size_t i, Vec3 ball) {
+    constexpr float kBrake = 2.2f;  // m/s², well inside what the controls give
+    float limit = steps[i].v, dist = flatLength(steps[i].p - ball);
+    for (size_t j = i; j < steps.size() && j < i + 8; ++j) {
+        if (j > i) dist += flatLength(steps[j].p - steps[j - 1].p);
+        const float end = isStop(steps[j]) ? 0.0f : steps[j].v;
+        limit = std::min(limit, std::sqrt(end * end + 2 * kBrake * std::max(0.0f, dist - (j == i ? 0.0f : 0.0f))));
+        if (isStop(steps[j])) break;
+    }
+    return std::max(limit, 0.35f);
+}
+
 // The velocity the ball should have on its way from `from` to `to`: along the
-// line at the step's speed, slowing for a stop, and pulled back onto the line.
-Vec3 wanted(Vec3 ball, Vec3 from, Vec3 to, float speed, bool stop) {
+// line at `speed`, and pulled back onto the line.
+Vec3 wanted(Vec3 ball, Vec3 from, Vec3 to, float speed) {
     Vec3 line = flat(to - from);
     const float len = flatLength(line);
     Vec3 dir = len > 1e-3f ? line / len : flat(to - ball);
@@ -132,10 +151,14 @@ Vec3 wanted(Vec3 ball, Vec3 from, Vec3 to, float speed, bool stop) {
     const Vec3 rel = flat(ball - from);
     const float along = glm::dot(rel, dir);
     const Vec3 lateral = rel - dir * along;
-    const float remaining = std::max(0.0f, (len > 1e-3f ? len : 0) - along);
-    float v = speed;
-    if (stop) v = std::min(v, std::sqrt(2 * 2.5f * remaining) * 0.9f);
-    return dir * v - lateral * 2.0f;
+    return dir * speed - lateral * 2.0f;
+}
+
+// The velocity that brings the ball to rest on `at`.
+Vec3 holdAt(Vec3 ball, Vec3 at) {
+    Vec3 d = flat(at - ball) * 1.5f;
+    const float l = flatLength(d);
+    return l > 1.0f ? d / l : d;
 }
 
 PlayerTask rollTrack(Player& p) {
@@ -183,6 +206,9 @@ PlayerTask rollTrack(Player& p) {
             continue;
         }
         last = pos;
+        if (const char* tr = std::getenv("SK_BALLRUN_TRACE"); tr && tr[0] == '2')
+            sk::log().print("route: t=", e.time().time, " i=", i, " ball ", pos.x, " ", pos.y, " ", pos.z, " v ",
+                            ball->velocity().x, " ", ball->velocity().z, " q=", c.quadrant());
 
         if (!rewound && static_cast<int>(i) == route.rewindAfter) {
             // Take the first metres back once: the replay runs to the start.
@@ -203,9 +229,8 @@ PlayerTask rollTrack(Player& p) {
             continue;
         }
 
-        const bool stop = to.op == "hammer" || to.op == "laser" || to.op == "teleport" || to.op == "change";
-        Vec3 target = to.p;
-        Vec3 want = wanted(pos, from.p, target, to.v, stop);
+        const bool stop = isStop(to);
+        Vec3 want = wanted(pos, from.p, to.p, speedAllowed(steps, i, pos));
         const Vec3 vel = flat(ball->velocity());
         const Vec3 err = want - vel;
         c.push(axisFor(err.x), axisFor(err.z));
@@ -222,22 +247,35 @@ PlayerTask rollTrack(Player& p) {
         if (to.op == "hammer") {
             // Stand, then dash when the head's next pass through the bottom is
             // the lead away, so it is swung out of the lane as the ball crosses.
-            c.releaseAll();
-            co_await p.waitUntil([&] { return flatLength(ball->velocity()) < 0.25f; }, 5);
-            sk::SceneObject* pivot = p.find(to.target + "/Pivot");
-            float prev = pivot ? pivot->transform().localEulerAngles().z : 0;
-            for (int guard = 0; guard < 600 && pivot; ++guard) {
+            for (int guard = 0; guard < 300 && flatLength(ball->velocity()) > 0.15f; ++guard) {
+                const Vec3 err = holdAt(ballPos(), to.p) - flat(ball->velocity());
+                c.push(axisFor(err.x), axisFor(err.z));
                 co_await p.waitFrames(1);
+            }
+            c.releaseAll();
+            // The head passes the bottom every half swing: time one pass, then
+            // dash the lead before a later one.
+            sk::SceneObject* pivot = p.find(to.target + "/Pivot");
+            auto angle = [&] {
                 float a = pivot->transform().localEulerAngles().z;
-                if (a > 180) a -= 360;
-                float b = prev > 180 ? prev - 360 : prev;
-                const float rate = (a - b) / std::max(1e-4f, e.time().deltaTime);
+                return a > 180 ? a - 360 : a;
+            };
+            double crossing = -1;
+            float prev = pivot ? angle() : 0;
+            double prevT = e.time().time;
+            for (int guard = 0; guard < 600 && pivot && crossing < 0; ++guard) {
+                co_await p.waitFrames(1);
+                const float a = angle();
+                const double t = e.time().time;
+                if ((prev < 0) != (a < 0) && a != prev) crossing = prevT + (t - prevT) * (0 - prev) / (a - prev);
                 prev = a;
-                const float w = 2 * sk::kPi / kHammerPeriod;
-                const float phase = std::atan2(a / kHammerAmplitude, rate / (kHammerAmplitude * w));
-                float toBottom = std::fmod(sk::kPi - phase, sk::kPi);
-                if (toBottom < 0) toBottom += sk::kPi;
-                if (std::fabs(toBottom / w - kHammerLead) < 0.02f) break;
+                prevT = t;
+            }
+            if (crossing >= 0) {
+                double go = crossing + kHammerPeriod / 2 - kHammerLead;
+                while (go < e.time().time) go += kHammerPeriod / 2;
+                co_await p.waitUntil([&] { return e.time().time >= go - 1e-6; }, 5);
+                if (std::getenv("SK_BALLRUN_TRACE")) sk::log().print("route: dash at angle ", angle(), " t=", e.time().time);
             }
         } else if (to.op == "laser") {
             // The switch holds the ball while the laser fires, then the gate is open.
@@ -271,6 +309,8 @@ PlayerTask rollTrack(Player& p) {
             co_await p.waitUntil([&] { return p.isShown("Canvas/LevelComplete"); }, 30);
             co_return;
         }
+        if (std::getenv("SK_BALLRUN_TRACE"))
+            sk::log().print("route: step ", i, " ", to.op, " at ", to.p.x, " ", to.p.y, " ", to.p.z, " t=", e.time().time);
         ++i;
         co_await p.waitFrames(1);
     }
