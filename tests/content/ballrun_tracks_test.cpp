@@ -60,7 +60,7 @@ Counts count(const sk::SceneObject& track) {
     for (size_t i = 0; i < track.childCount(); ++i) {
         const sk::SceneObject& piece = track.child(i);
         for (const auto& [column, rule] : kColumns) {
-            const std::string what = rule.substr(5);
+            const std::string what = rule.substr(rule.find(':') + 1);
             if (rule.rfind("tag:", 0) == 0 ? piece.tag() == what : hasType(piece, what)) ++n[column];
         }
         const std::string& name = piece.name();

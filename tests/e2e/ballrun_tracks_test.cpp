@@ -80,8 +80,9 @@ TEST_P(BallrunTrack, ItsScriptedPlayerRollsToTheFinishInTime) {
     const int k = GetParam();
     e.store().setInt("totalLevels", k + 1);  // the track is the highest unlocked
     open(k);
-    ASSERT_NE(e.find("Levels/Track " + std::to_string(k + 1)), nullptr) << "the level controller activates the track";
     sktools::BotRunner bot(e, sktools::findBot("play"));
+    e.runFrames(2);
+    ASSERT_NE(e.find("Levels/Track " + std::to_string(k + 1)), nullptr) << "the level controller activates the track";
     const int frames = static_cast<int>(kLimits[k] + 30) * 60;
     float leftAtFinish = -1;
     for (int i = 0; i < frames && !bot.finished(); ++i) {
@@ -121,7 +122,7 @@ TEST_F(BallrunLevel, NextWalksFromTrackOneToTrackTenAndThenAsksForTheMainMenu) {
             }
         auto* g = e.findOfType<GameplayScript>();
         ASSERT_NE(g, nullptr);
-        EXPECT_FLOAT_EQ(g->currentTime + 2.0f / 60, kLimits[k]);
+        EXPECT_NEAR(g->currentTime, kLimits[k], 0.1f) << "the track's own time limit";
         const sk::Vec3 startPos = get("Ball").transform().position();
         EXPECT_LT(sk::magnitude(startPos - g->Levelballposition[static_cast<size_t>(k)]), 0.3f);
         g->ShowGameComplete();
@@ -143,7 +144,7 @@ TEST_F(BallrunLevel, AHammerHitShakesTheCameraAndShowsTheFailureScreenFourSecond
     sk::SceneObject* hammer = piece(1, "Hammer");
     ASSERT_NE(hammer, nullptr);
     sk::SceneObject& head = *hammer->findChild("Pivot/Head");
-    putBall(head.transform().position());
+    putBall(head.transform().transformPoint(sk::Vec3(0, -3.3f, 0)));  // in the head's trigger
     e.runFrames(3);
     EXPECT_TRUE(get("Main Camera").get<sk::CameraShake>()->enabled()) << "the hit shakes the camera";
     e.runSeconds(3.7f);

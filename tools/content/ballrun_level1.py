@@ -27,7 +27,7 @@ from ballrun_level1_tracks import Track  # noqa: E402
 LIMITS = [90, 150, 180, 180, 240, 300, 360, 420, 480, 540]
 TELEPORT = {0: 0, 2: 1, 6: 2, 7: 3, 8: 4, 9: 5}
 CRATE = {1: 0, 3: 1, 4: 2, 5: 3, 6: 4}
-PAD = [0, 22, 28, 24, 38, 52, 62, 78, 90, 104]
+PAD = [9, 22, 36, 24, 38, 84, 112, 162, 158, 205]
 ROW = [9, 10, 10, 11, 11, 12, 12, 13, 13, 14]
 HAZARD_CYCLE = ["hammer", "laser", "fail", "deadly", "hurdle"]
 STAR1, STAR2, STAR3 = 30, 15, 1
@@ -37,7 +37,7 @@ def features(k):
     """What track k (0-based) holds, in the order it comes."""
     hazards = [HAZARD_CYCLE[(i + k) % len(HAZARD_CYCLE)] for i in range(3 + (k + 1))]
     beams = 0 if k < 2 else 1 + k // 4
-    jets = 1 + k // 4
+    jets = 1 + k // 4 if k else 0  # the first track stays on its tiles
     out = []
     rest = ["coins1", "up"] + ["beam", "jet", "coins2", "down", "up", "coins1", "down"] * 3
     rest = rest[:2 + 2 * (beams + jets + 1 + k // 3)]
@@ -47,6 +47,8 @@ def features(k):
             rest.insert(len(rest) // 2, extra)
     while rest.count("beam") > beams:
         rest.remove("beam")
+    while rest.count("jet") > jets:
+        rest.remove("jet")
     while rest.count("jet") < jets:
         rest.insert(len(rest) - 1, "jet")
     # Interleave: hazards spread through the track, pickups and pieces between them.
@@ -61,7 +63,7 @@ def features(k):
     return out
 
 
-SIZE = {"coins1": 2, "coins2": 2, "hammer": 1, "laser": 2, "fail": 1, "deadly": 1, "hurdle": 2, "checkpoint": 1,
+SIZE = {"coins1": 2, "coins2": 2, "hammer": 1, "laser": 2, "fail": 3, "deadly": 3, "hurdle": 2, "checkpoint": 1,
         "teleport": 1, "change": 3, "jet": 5, "up": 1, "down": 1, "pad": 1}
 
 
@@ -124,7 +126,7 @@ def lay(k, origin):
         elif f == "checkpoint":
             t.K()
         elif f == "teleport":
-            t.teleport(TELEPORT[k], (4, 0, 3))
+            t.teleport(TELEPORT[k], (4, 0, 1))
             in_row = 0
         elif f == "change":
             t.change(CRATE[k])

@@ -13,7 +13,7 @@ CELL = 4.0
 PF = "prefabs/ballrun/"
 
 # Route speeds (m/s) for a careful roll.
-CRUISE, BEND, BEAM_SPEED, SLOW, DASH = 3.4, 2.4, 1.8, 1.4, 5.0
+CRUISE, BEND, BEAM_SPEED, SLOW, DASH, PASS = 4.5, 3.0, 2.0, 1.8, 5.0, 2.6
 
 DIRS = [(0, 1), (1, 0), (0, -1), (-1, 0)]  # +z, +x, -z, -x: yaw 0, 90, 180, 270
 
@@ -253,8 +253,15 @@ class Track:
         self.step()
         return self
 
+    def lead_in(self, side):
+        """A straight on which the line moves over to `side` before a hazard beside it."""
+        self.tile("straight", "Straight")
+        self.way(self.local(1.0, side, 0.5), PASS)
+        self.step()
+
     def fail_zone(self, side=1):
         """A glowing strip over half a straight: entering it fails the level."""
+        self.lead_in(-side * 1.15)
         self.tile("straight", "Straight")
         w, l = 0.95, 1.9
         quad = {"vertices": [[-w, 0, -l], [-w, 0, l], [w, 0, l], [w, 0, -l]], "indices": [0, 1, 2, 0, 2, 3]}
@@ -266,14 +273,15 @@ class Track:
                                 {"type": "BoxCollider", "fields": {"size": [2 * w, 1.0, 2 * l], "center": [0, 0.5, 0],
                                                                    "isTrigger": True}},
                                 {"type": "StuntFailScript"}]})
-        self.way(self.local(-1.5, -side * 1.15, 0.5), SLOW)
-        self.way(self.local(1.5, -side * 1.15, 0.5), SLOW)
+        self.way(self.local(-1.5, -side * 1.15, 0.5), PASS)
+        self.way(self.local(2.3, -side * 1.15, 0.5), PASS)
         self.count("fail zone")
         self.step()
-        return self
+        return self.S(1, CRUISE * 0.7)
 
     def deadly(self, side=1):
         """A glowing orb on one side of a straight: touching it destroys the ball."""
+        self.lead_in(-side * 1.1)
         self.tile("straight", "Straight")
         x, y, z = self.local(0, side * 1.1, 0.65)
         self.pieces.append({"name": self.name("DeadlyOrb"), "transform": {"position": r4((x, y, z)), "scale": [1.3, 1.3, 1.3]},
@@ -283,11 +291,11 @@ class Track:
                                 {"type": "SphereCollider", "fields": {"radius": 0.5}},
                                 {"type": "Destroy", "fields": {"GameFailDialog1": "Canvas/BallDestroyed"}},
                                 {"type": "rotate", "fields": {"speed": 90}}]})
-        self.way(self.local(-1.5, -side * 1.1, 0.5), SLOW)
-        self.way(self.local(1.5, -side * 1.1, 0.5), SLOW)
+        self.way(self.local(-1.5, -side * 1.1, 0.5), PASS)
+        self.way(self.local(1.8, -side * 1.1, 0.5), PASS)
         self.count("deadly obstacle")
         self.step()
-        return self
+        return self.S(1, CRUISE * 0.7)
 
     def jet(self, danger=False):
         """A jet platform: it carries the ball 12 m on and 2 m up over the void."""
@@ -315,7 +323,9 @@ class Track:
         self.cz += dest_offset[1]
         self.y += dest_offset[2]
         self.spawn.append((index, r4(self.local(0, 0, 0.6))))
+        self.tile("straight", "Straight")
         self.way(self.local(0, 0, 0.5), SLOW, op="arrive")
+        self.step()
         return self
 
     def change(self, index):
