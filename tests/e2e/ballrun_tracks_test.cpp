@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 #include "ads/ad_service.h"
 #include "ads/scripted_ads.h"
 #include "bots/play_bot.h"
+#include "ballrun/coin_script.h"
+#include "ballrun/respawn.h"
+#include "ballrun/time_lord.h"
 #include "bots/player.h"
+#include "engine/anim/animator.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
@@ -85,9 +91,18 @@ TEST_P(BallrunTrack, ItsScriptedPlayerRollsToTheFinishInTime) {
     ASSERT_NE(e.find("Levels/Track " + std::to_string(k + 1)), nullptr) << "the level controller activates the track";
     const int frames = static_cast<int>(kLimits[k] + 30) * 60;
     float leftAtFinish = -1;
+    auto* rewind = e.findOfType<TimeLord>();
+    ASSERT_NE(rewind, nullptr);
+    int rewinds = 0;
+    bool replaying = false;
+    std::set<int> quadrants;
     for (int i = 0; i < frames && !bot.finished(); ++i) {
         e.frame(1.0f / 60);
         if (leftAtFinish < 0 && e.find("Canvas/LevelComplete")) leftAtFinish = e.findOfType<GameplayScript>()->currentTime;
+        if (rewind->isReplaying() && !replaying) ++rewinds;
+        replaying = rewind->isReplaying();
+        if (sk::SceneObject* pivot = e.find("Ball/pivot"))
+            quadrants.insert(static_cast<int>(std::lround(pivot->transform().localEulerAngles().y / 90)) % 4);
     }
     const play::LevelResult r = play::levelResult(e);
     EXPECT_EQ(r.outcome, play::LevelOutcome::Won) << world.logText().substr(0, 20000);
@@ -101,6 +116,30 @@ TEST_P(BallrunTrack, ItsScriptedPlayerRollsToTheFinishInTime) {
     EXPECT_EQ(e.store().getInt("totalLevels", 0), k + 2);
     EXPECT_EQ(e.store().getInt("CurrentLevel", 0), k + 1);
     EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText().substr(0, 20000);
+    EXPECT_EQ(rewinds, 1) << "the rewind, once";
+    EXPECT_GE(quadrants.size(), 3u) << "the camera turned with the track";
+
+    // Past every hazard and pickup: each shows that the ball went through it.
+    sk::SceneObject& track = get("Levels/Track " + std::to_string(k + 1));
+    for (size_t i = 0; i < track.childCount(); ++i) {
+        sk::SceneObject& piece = track.child(i);
+        SCOPED_TRACE(piece.name());
+        if (piece.compareTag("Coins")) {
+            EXPECT_FALSE(piece.get<sk::BoxCollider>()->enabled()) << "picked up";
+        } else if (piece.get<CoinScript>()) {
+            EXPECT_FALSE(piece.activeSelf()) << "picked up";
+        } else if (piece.compareTag("hurdles")) {
+            EXPECT_TRUE(piece.child(0).get<sk::RigidBody>()->useGravity()) << "dropped as the ball passed";
+        } else if (piece.compareTag("button")) {
+            EXPECT_EQ(piece.findChild("LaserCamera"), nullptr) << "the laser fired";
+        } else if (piece.compareTag("jetpathanim") || piece.compareTag("jetpathdangeranim")) {
+            EXPECT_TRUE(piece.child(0).get<sk::Animator>()->enabled()) << "ridden";
+        } else if (piece.compareTag("crate")) {
+            EXPECT_FALSE(piece.get<sk::RigidBody>()->isKinematic()) << "released by the ball change";
+        } else if (piece.get<ChkPointScript>()) {
+            EXPECT_FALSE(piece.findChild("Marker")->activeSelf()) << "passed";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Level1, BallrunTrack, ::testing::Range(0, 10),
