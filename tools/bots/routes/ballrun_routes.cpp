@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bots/play_bot.h"
+#include "engine/input.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/save_store.h"
 
@@ -55,7 +56,7 @@ constexpr float kPush = 6.0f / 1.4f;   // the ball's speed change per second und
 constexpr float kDeadBand = 0.12f;      // m/s of speed error left alone, so the controls do not chatter
 constexpr float kHammerPeriod = 2.4f;   // the hammer's swing, as the kit's prefab animates it
 constexpr float kHammerAmplitude = 65;  // degrees
-float kHammerLead = std::getenv("SK_LEAD") ? std::atof(std::getenv("SK_LEAD")) : 0.85f;    // seconds between the dash and the head's next pass through the bottom
+constexpr float kHammerLead = 0.85f;    // seconds between the dash and the head's next pass through the bottom
 
 // The on-screen controls, held or not, and which way the camera looks.
 class Controls {
@@ -83,9 +84,22 @@ public:
         return false;
     }
 
+    // The keyboard instead of the buttons: its arrows are the device axes,
+    // which push along the world's x and z whatever the camera's quarter.
+    void useKeys(bool keys) {
+        if (keys == keys_) return;
+        releaseAll();
+        keys_ = keys;
+    }
+
     // Pushes the ball along world x and z (each -1, 0 or 1), through the
-    // buttons that do so in the camera's quarter now.
+    // buttons that do so in the camera's quarter now (or the arrow keys).
     void push(int fx, int fz) {
+        if (keys_) {
+            key(keyZ_, fz, sk::key::kUp, sk::key::kDown);
+            key(keyX_, fx, sk::key::kRight, sk::key::kLeft);
+            return;
+        }
         int steer = 0, race = 0;
         switch (quadrant()) {
             case 0: steer = fx; race = fz; break;
@@ -100,9 +114,20 @@ public:
     void releaseAll() {
         set(race_, 0, "Canvas/Hud/Forward", "Canvas/Hud/Back");
         set(steer_, 0, "Canvas/Hud/Right", "Canvas/Hud/Left");
+        key(keyZ_, 0, sk::key::kUp, sk::key::kDown);
+        key(keyX_, 0, sk::key::kRight, sk::key::kLeft);
     }
 
 private:
+    void key(int& state, int want, int plus, int minus) {
+        if (state == want) return;
+        sk::Input& in = p_.engine().input();
+        if (state > 0) in.releaseKey(plus);
+        if (state < 0) in.releaseKey(minus);
+        if (want > 0) in.pressKey(plus);
+        if (want < 0) in.pressKey(minus);
+        state = want;
+    }
     void set(int& state, int want, const char* plus, const char* minus) {
         if (state == want) return;
         if (state > 0) p_.release(plus);
@@ -113,6 +138,8 @@ private:
     }
     Player& p_;
     int race_ = 0, steer_ = 0;
+    bool keys_ = false;
+    int keyX_ = 0, keyZ_ = 0;
 };
 
 int axisFor(float error) { return error > kDeadBand ? 1 : error < -kDeadBand ? -1 : 0; }
@@ -183,6 +210,8 @@ PlayerTask rollTrack(Player& p) {
     const std::vector<BallrunStep>& steps = route.steps;
     size_t i = 1;
     bool rewound = false;
+    size_t firstTurn = 1;
+    while (firstTurn + 1 < steps.size() && steps[firstTurn + 1].h == steps[0].h) ++firstTurn;
     Vec3 last = ball->position();
     auto ballPos = [&] { return ball->position(); };
 
@@ -224,6 +253,10 @@ PlayerTask rollTrack(Player& p) {
             continue;
         }
 
+        // The arrow keys on the opening straight once the rewind is spent (the
+        // on-screen controls have been touched by then) and on the run-in to
+        // the finish; the on-screen controls everywhere else.
+        c.useKeys(rewound && (to.h == steps[0].h && i <= firstTurn ? true : i + 3 >= steps.size()));
         if (!c.face(to.h)) {
             co_await p.waitFrames(1);
             continue;
