@@ -358,8 +358,7 @@ score is read, 7 s after the finish is entered). The tracks are sized so
 that the scripted player (which rolls at up to 4.5 m/s and slows for every
 bend and hazard) uses 60 to 90 % of the limit: it keeps 30 to 50 s on tracks
 1 to 8, a careful run's margin, and more on the two longest, where even 90 %
-of the limit leaves 48 and 54 s. Every such run earns three stars; a run
-with a respawn or two earns two.
+of the limit leaves 48 and 54 s.
 
 ## Controls
 
