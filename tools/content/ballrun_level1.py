@@ -238,7 +238,7 @@ def build():
                  "transform": {"position": list(s0)},
                  "components": [
                      {"type": "playercontroller", "fields": {
-                         "speed": 6, "levelscrate": crates, "materials": [{"name": "BallCandy"}, {"name": "BallNeon"}],
+                         "speed": 6, "levelscrate": crates, "materials": [{"name": "BallCandy"}, {"name": "BallLemon"}],
                          "spawnpos": spawn, "coinstext": "Canvas/Hud/Coins/Text",
                          "CoinsPopUpText": "Main Camera/CoinsPopUpText",
                          "CheckPointPopUpText": "Main Camera/CheckPointPopUpText",
