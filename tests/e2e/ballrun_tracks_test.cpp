@@ -175,6 +175,33 @@ TEST_F(BallrunLevel, NextWalksFromTrackOneToTrackTenAndThenAsksForTheMainMenu) {
     EXPECT_EQ(e.scenes().activeName(), "MainMenu 1") << "after the tenth track Next leaves the ball-run";
 }
 
+TEST_F(BallrunLevel, PauseHoldsTheBallAndTheClockAndResumeLetsThemGo) {
+    open(3);
+    start();
+    sktools::Player p(e);
+    ASSERT_TRUE(p.hold("Canvas/Hud/Forward"));
+    e.runSeconds(1);
+    ASSERT_TRUE(p.press("Canvas/Hud/PauseButton"));
+    e.runFrames(2);
+    ASSERT_NE(e.find("Canvas/PausePanel"), nullptr);
+    auto* g = e.findOfType<GameplayScript>();
+    const float clock = g->currentTime;
+    const sk::Vec3 at = get("Ball").transform().position();
+    e.runSeconds(2);
+    EXPECT_FLOAT_EQ(g->currentTime, clock);
+    EXPECT_LT(sk::magnitude(get("Ball").transform().position() - at), 1e-3f);
+    // The pause button's interstitial runs its course over the menu first.
+    ads::ScriptedAds ads(ads::AdService::get());
+    for (int i = 0; i < 60 * 10 && ads.isShowing(); ++i) e.runFrames(1);
+    ASSERT_FALSE(ads.isShowing());
+    ASSERT_TRUE(p.press("Canvas/PausePanel/Resume"));
+    e.runSeconds(1);
+    EXPECT_EQ(e.find("Canvas/PausePanel"), nullptr);
+    EXPECT_FALSE(ball().isKinematic());
+    EXPECT_LT(g->currentTime, clock - 0.5f);
+    EXPECT_GT(sk::magnitude(get("Ball").transform().position() - at), 0.5f) << "still rolling on forward";
+}
+
 // --- negative runs ------------------------------------------------------------
 
 TEST_F(BallrunLevel, AHammerHitShakesTheCameraAndShowsTheFailureScreenFourSecondsLater) {
