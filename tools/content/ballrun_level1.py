@@ -280,12 +280,11 @@ def dumps(v, indent=0):
     """JSON with one line per small object (a piece, a component), so the
     file reads one track piece per line and diffs stay local."""
     flat = json.dumps(v, separators=(", ", ": "))
-    if len(flat) + indent <= 118 or not isinstance(v, (dict, list)):
+    if len(flat) <= 150 or not isinstance(v, (dict, list)):
         return flat
     pad = " " * (indent + 1)
     if isinstance(v, dict):
-        items = ["%s%s: %s" % (pad, json.dumps(k), dumps(x, indent + 1 + len(json.dumps(k)) + 2).lstrip())
-                 for k, x in v.items()]
+        items = ["%s%s: %s" % (pad, json.dumps(k), dumps(x, indent + 1)) for k, x in v.items()]
         return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
     items = [pad + dumps(x, indent + 1) for x in v]
     return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
