@@ -256,7 +256,7 @@ PlayerTask rollTrack(Player& p) {
         // The arrow keys on the opening straight once the rewind is spent (the
         // on-screen controls have been touched by then) and on the run-in to
         // the finish; the on-screen controls everywhere else.
-        c.useKeys(rewound && (to.h == steps[0].h && i <= firstTurn ? true : i + 3 >= steps.size()));
+        c.useKeys(rewound && (i <= firstTurn || i + 3 >= steps.size()));
         if (!c.face(to.h)) {
             co_await p.waitFrames(1);
             continue;
