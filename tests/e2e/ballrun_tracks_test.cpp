@@ -164,6 +164,8 @@ TEST_F(BallrunLevel, NextWalksFromTrackOneToTrackTenAndThenAsksForTheMainMenu) {
         EXPECT_NEAR(g->currentTime, kLimits[k], 0.1f) << "the track's own time limit";
         const sk::Vec3 startPos = get("Ball").transform().position();
         EXPECT_LT(sk::magnitude(startPos - g->Levelballposition[static_cast<size_t>(k)]), 0.3f);
+        EXPECT_LT(sk::magnitude(get("Main Camera").transform().position() - startPos), 10.0f)
+            << "the camera starts behind the ball on its track";
         g->ShowGameComplete();
         e.runFrames(2);
         ASSERT_NE(e.find("Canvas/LevelComplete/Next"), nullptr);

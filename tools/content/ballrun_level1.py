@@ -224,8 +224,7 @@ def build():
                                                                     "distance": 6.5, "height": 3.2, "lookHeight": 0.8,
                                                                     "positionDamping": 6, "headingDamping": 5}},
                                 {"type": "CameraShake", "enabled": False, "fields": {"amplitude": 0.25, "duration": 0,
-                                                                                     "shakeOnEnable": True}},
-                                {"type": "CamTransformScript", "fields": {"Ball": "Ball"}}],
+                                                                                     "shakeOnEnable": True}}],
                  "children": popups})
     objs.append({"name": "BallCameraAnim", "active": False, "transform": {"position": [0, 4, -8]},
                  "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "farClip": 1500, "depth": 3}},
@@ -269,6 +268,8 @@ def build():
             "Levelballposition": [list(t.start_pos) for t in tracks], "pausedialouge": ui.PM,
             "Levels": ["Levels/Track %d" % (t.k + 1) for t in tracks], "Ball": "Ball"}},
         {"type": "LevelManagerScript"}]})
+    # After the level controller, whose first frame puts the ball on its track.
+    objs.append({"name": "CameraStart", "components": [{"type": "CamTransformScript", "fields": {"Ball": "Ball"}}]})
     scene = {"scene": "Level1", "objects": objs}
     routes = {"tracks": [{"track": t.k + 1, "limit": LIMITS[t.k], "rewindAfter": t.rewind_after, "steps": t.route}
                          for t in tracks]}
