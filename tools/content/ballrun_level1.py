@@ -189,6 +189,7 @@ MATERIALS = [
     {"name": "Cloud", "color": "#FFFFFF", "emissionColor": [0.6, 0.62, 0.66, 1]},
     {"name": "FailGlow", "color": "#E040FB", "emissionColor": [0.7, 0.1, 0.8, 1]},
     {"name": "DangerGlow", "color": "#E040FB", "emissionColor": [0.55, 0.05, 0.6, 1]},
+    {"name": "DangerJet", "color": "#F5A8FF", "emissionColor": [0.12, 0.0, 0.14, 1]},
     {"name": "SkyWorld", "shader": "sky", "color": "#5AA9E6"},
 ]
 

@@ -299,8 +299,11 @@ class Track:
 
     def jet(self, danger=False):
         """A jet platform: it carries the ball 12 m on and 2 m up over the void."""
+        # The danger kind glows magenta, the hazards' colour.
         o = self.place("jet_path", "Jet", self.centre(), self.yaw(),
-                       {"tag": "jetpathdangeranim"} if danger else None)
+                       {"tag": "jetpathdangeranim",
+                        "overrides": [{"path": "Mover/Platform", "component": "MeshRenderer",
+                                       "fields": {"materials": [{"name": "DangerJet"}]}}]} if danger else None)
         self.claim(self.cx, self.cz, self.y)
         self.way(self.local(-2.5, 0, 0.5), SLOW)
         self.way(self.local(0, 0, 0.5), SLOW, op="jet", target=self.path(o) + "/Mover/Platform")
@@ -324,6 +327,9 @@ class Track:
         self.y += dest_offset[2]
         self.spawn.append((index, r4(self.local(0, 0, 0.6))))
         self.tile("straight", "Straight")
+        # Where the ball comes out: the pad's look without its trigger.
+        self.place("teleport_pad", "Arrival", self.centre(), 0,
+                   {"tag": "Untagged", "overrides": [{"path": "", "component": "BoxCollider", "enabled": False}]})
         self.way(self.local(0, 0, 0.5), SLOW, op="arrive")
         self.step()
         return self
