@@ -8,6 +8,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
+#include "bots/routes/ballrun_routes.h"
 #include "bots/soak_bot.h"
 #include "bots/menu_bots.h"
 
@@ -186,6 +187,7 @@ void registerStandardBots() {
     registerBot("play", &playLevel);
     registerBot("soak", &soak);
     registerMenuBots();
+    registerBallrunRoutes();
 }
 
 }  // namespace sktools

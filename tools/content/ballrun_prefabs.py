@@ -10,6 +10,8 @@ reach parts by index:
   "islazer"), child 2 the glow that the emission behaviour lights.
 - hurdle: child 0 the block whose rigid body falls once gravity is on.
 - jet path: child 0 carries the (disabled) animator that flies the platform.
+- hammer: `Pivot/Head` carries the trigger and its `HammerScript` (its `cam`
+  is the scene's: set it with an override).
 - ball: child 0 the camera anchor, then "pivot".
 Tiles put their origin in the middle of their 4 m cell on the running
 surface; their `Surface` node is the mesh collider.
@@ -188,7 +190,9 @@ def hammer():
             # kinematically with the swing's velocity and knock the ball away.
             obj("Head", comps=[mesh("ballrun_hammer.glb", "HammerHead"),
                                comp("CapsuleCollider", radius=0.5, height=1.4, direction=2, center=[0, -3.3, 0]),
-                               box((1.2, 1.2, 1.6), (0, -3.3, 0), trigger=True)],
+                               box((1.2, 1.2, 1.6), (0, -3.3, 0), trigger=True),
+                               # Fails the level on the head's trigger; the scene sets the shaking camera.
+                               comp("HammerScript")],
                 children=[obj("Bands", comps=[mesh("ballrun_hammer.glb", "HammerHead[1]")])]),
         ]),
     ])}
@@ -241,7 +245,9 @@ def jet_path():
     fly = comp("Animator", enabled=False, restartOnEnable=True, clips=[{"name": "Fly", "loop": False, "length": JET_TIME,
         "tracks": [{"path": "", "property": "position",
                     "keys": [[0, 0, 0, 0], [0.5, 0, 0.3, 0.5], [JET_TIME - 0.5, 0, 1.7, 11.5], [JET_TIME, 0, 2.0, 12.0]]}]}])
-    return {"object": obj("JetPath", tag="jetpathanim", comps=[box((3.0, 1.2, 3.0), (0, 0.6, 0), trigger=True)], children=[
+    # The trigger is the platform's middle, so the platform sets off once the
+    # ball is on it rather than as it reaches the edge.
+    return {"object": obj("JetPath", tag="jetpathanim", comps=[box((1.6, 1.2, 1.0), (0, 0.6, 0), trigger=True)], children=[
         obj("Mover", comps=[fly], children=[
             obj("Platform", comps=[mesh("ballrun_jet_platform.glb", "JetSurface"), comp("MeshCollider")]),
             obj("Base", comps=[mesh("ballrun_jet_platform.glb", "JetBase")],

@@ -34,6 +34,11 @@ for f in "$root"/content/models/*.glb; do
   [[ -e "$f" ]] || continue
   [[ -f "$tmp/$(basename "$f")" ]] || { echo "stale: content/models/$(basename "$f") (no generator makes it)"; status=1; }
 done
+# Scene generators that write whole files: compared byte for byte.
+"$py" "$root/tools/content/ballrun_level1.py" "$tmp/scenes"
+for rel in content/scenes/level1.json content/data/ballrun_level1_routes.json docs/ballrun-tracks.md; do
+  if ! cmp -s "$tmp/scenes/$rel" "$root/$rel"; then echo "differs: $rel (run tools/content/ballrun_level1.py)"; status=1; fi
+done
 if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; fi
 [[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/"
 exit $status

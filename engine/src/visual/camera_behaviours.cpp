@@ -61,7 +61,8 @@ void SmoothFollow::describe(TypeBuilder<SmoothFollow>& t) {
         .field("lookHeight", &SmoothFollow::lookHeight)
         .field("positionDamping", &SmoothFollow::positionDamping)
         .field("rotationDamping", &SmoothFollow::rotationDamping)
-        .field("headingDamping", &SmoothFollow::headingDamping);
+        .field("headingDamping", &SmoothFollow::headingDamping)
+        .field("headingFrom", &SmoothFollow::headingFrom);
     t.op("SetTarget", &SmoothFollow::SetTarget).op("Snap", &SmoothFollow::Snap);
 }
 
@@ -80,7 +81,8 @@ void SmoothFollow::place(float dt) {
 
     // The bearing it keeps to the target, first taken from where it is, swung
     // towards the target's heading.
-    const float heading = t->transform().eulerAngles().y;
+    SceneObject* h = headingFrom.get();
+    const float heading = h ? h->transform().localEulerAngles().y : t->transform().eulerAngles().y;
     if (!hasBearing_) {
         const Vec3 toTarget(tp.x - pos.x, 0, tp.z - pos.z);
         bearing_ = glm::dot(toTarget, toTarget) > 1e-8f ? yawOf(toTarget) : heading;

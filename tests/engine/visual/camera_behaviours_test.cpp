@@ -109,6 +109,27 @@ TEST_F(CameraTest, FollowSwitchesOffAndOnAndRetargetsWithoutJumps) {
     expectPlace({-26, 2.5f, 0}, "behind the new target's heading");
 }
 
+// A rolling ball with a camera pivot under it: the view keeps behind the
+// pivot's quarter turn, whatever the ball's spin.
+TEST_F(CameraTest, FollowTakesItsHeadingFromAnotherObjectsLocalYaw) {
+    sk::SceneObject& ball = at("Ball", {0, 0, 0});
+    sk::SceneObject& pivot = at("pivot", {0, 0, 0});
+    pivot.setParent(&ball, false);
+    pivot.transform().setLocalEulerAngles({0, 90, 0});  // looking along +X
+    sk::SceneObject& cam = at("Camera", {0, 2.5f, -6});
+    auto& follow = cam.add<sk::SmoothFollow>();
+    follow.target = ball.ref();
+    follow.headingFrom = pivot.ref();
+    float worst = 0;
+    for (int i = 0; i < 600; ++i) {
+        // Spinning about a tilted axis, as a ball rolling across a bend.
+        ball.transform().setRotation(sk::angleAxis(static_cast<float>(i) * 7.0f, glm::normalize(Vec3(1, 0.3f, 0.6f))));
+        frame();
+        if (i > 300) worst = std::max(worst, glm::length(cam.transform().position() - Vec3(-6, 2.5f, 0)));
+    }
+    EXPECT_LT(worst, 0.05f) << "behind the pivot's heading, steady while the ball spins";
+}
+
 TEST_F(CameraTest, ShakeComesOffExactlyAndComposesWithFollow) {
     // Two cameras following the same moving target; one also shakes.
     sk::SceneObject& target = at("Target", {0, 0, 0});

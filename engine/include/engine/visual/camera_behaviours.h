@@ -8,7 +8,8 @@
 //   changed at any moment, every frame if need be; the turn continues from
 //   the current rotation, so a retarget never jumps.
 // - SmoothFollow keeps its object `distance` behind and `height` above a
-//   target, swinging round behind the target's heading, and looks at it. It
+//   target, swinging round behind the target's heading (or another object's
+//   local yaw, `headingFrom`), and looks at it. It
 //   starts every frame from where its object is (and takes its bearing from
 //   there when switched on), so switching it on, or retargeting mid-way,
 //   glides from there instead of jumping.
@@ -51,6 +52,10 @@ public:
     float positionDamping = 5;   // how fast the position closes on its place
     float rotationDamping = 6;   // how fast it turns to look at the target
     float headingDamping = 3;    // how fast it swings round behind the target's heading; 0: never
+    // When set, the heading is this object's yaw under its parent instead of
+    // the target's: a camera pivot under a rolling ball turns the view in
+    // quarter turns while the ball's spin stays out of it.
+    ObjectRef headingFrom;
 
     static void describe(TypeBuilder<SmoothFollow>& t);
     void onEnable() override;
