@@ -85,8 +85,13 @@ def road_objects(roads):
             if (i, j) in roads:
                 continue
             x, z = cell_centre(i, j)
-            stem = "block_park" if (i, j) in PARKS else "block_plaza"
+            # Back yards behind the street rows: lawns (with a tree or two) and paved courts by turns.
+            yard = (i, j) not in PARKS and (i + j) % 3 == 0
+            stem = "block_park" if (i, j) in PARKS or yard else "block_plaza"
             ground.append(place(stem, "Block_%02d_%02d" % (i, j), x, z))
+            if yard:
+                for n, (dx, dz) in enumerate(((-8.5, -8.5), (8.5, 8.5))[: 1 + (i * 7 + j) % 2]):
+                    ground.append(place("tree", "YardTree_%02d_%02d_%d" % (i, j, n), x + dx, z + dz))
     return {"name": "CityRoads", "children": [
         {"name": "Tiles", "children": tiles},
         {"name": "Blocks", "children": ground},

@@ -320,7 +320,7 @@ def fill(roads):
 
 def outskirts(hx, hz):
     """The land beyond the walls and a skyline of blocks on it, so the town's edge never shows the void."""
-    far = 700.0
+    far = 2500.0   # past any camera's far plane, so the land meets the fog, never the sky's underside
     y = -0.05
     grass = [0.49, 0.73, 0.35]
     verts = [[-far, y, -far], [far, y, -far], [far, y, far], [-far, y, far],
