@@ -16,11 +16,10 @@ every run.
     /usr/bin/python3 tools/content/city_map.py [--out <dir>]   (default: the repository)
 """
 import json
-import math
 import os
 import sys
 
-from city_map_layout import (BAYS, CELL, GRID, HOTEL, OPEN_FRONTS, PARKS, PLAZAS, cell_centre, road_cells)
+from city_map_layout import BAYS, CELL, GRID, PARKS, cell_centre, road_cells
 import city_map_lanes as lanes
 import city_map_lots as lots
 
@@ -216,5 +215,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     main(sys.argv[1:])

@@ -5,7 +5,7 @@ the land beyond the walls. Every choice comes from a fixed hash of the cell,
 so the city is the same on every run."""
 import math
 
-from city_map_layout import (BAYS, CELL, GRID, HOTEL, OPEN_FRONTS, OPPOSITE, PARKS, PLAZAS, cell_centre)
+from city_map_layout import BAYS, CELL, HOTEL, OPEN_FRONTS, OPPOSITE, PARKS, PLAZAS, cell_centre
 
 HALF = CELL / 2
 LINE = 6.5              # the building line, from the road's centre line
