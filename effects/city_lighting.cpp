@@ -63,7 +63,8 @@ void CityLighting::collect() {
     if (collected_) return;
     collected_ = true;
     if (sk::SceneObject* o = lampsUnder.get()) gather(*o, lampMaterial, lamps_);
-    if (sk::SceneObject* o = windowsUnder.get()) gather(*o, windowMaterial, windows_);
+    for (size_t i = 0; i < windowsUnder.size(); ++i)
+        if (sk::SceneObject* o = windowsUnder[i].get()) gather(*o, windowMaterial, windows_);
 }
 
 void CityLighting::onFirstFrame() {

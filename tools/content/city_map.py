@@ -136,7 +136,7 @@ def city_object(hotel):
             {"name": "Sky", "components": [{"type": "Sky", "fields": {
                 "material": {"name": "CitySky"}, "ambientColor": "#9CC8EE", "ambientIntensity": 0.35}}]},
             {"name": "Lighting", "components": [{"type": "CityLighting", "fields": {
-                "sun": "Sun", "sky": "Sky", "lampsUnder": "Static", "windowsUnder": "Static/Buildings"}}]},
+                "sun": "Sun", "sky": "Sky", "lampsUnder": "Static", "windowsUnder": ["Static/Buildings", "Hotel"]}}]},
             # Nothing under Static ever moves: it is merged into cells once, when the scene loads.
             {"name": "Static", "components": [{"type": "StaticGeometry"}], "children": [
                 {"prefab": "prefabs/city/city_roads.json", "name": "Roads"},
