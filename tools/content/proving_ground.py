@@ -51,7 +51,8 @@ def pedal(name, glyph, ax, ay, x, y, w, h, down, up, text=None, round_=False):
     kids = [icon(glyph, min(w, h) * 0.6, min(w, h) * 0.6, 0, 10 if text else 0)]
     if text: kids.append(label("Label", text, 0.5, 0, 0, 22, w, 30, 20))
     return {"name": name, "components": [rect(ax,ay,x,y,w,h), base(PANEL, 0 if round_ else 24),
-            {"type": "PointerTrigger", "fields": {"onPointerDown": [down], "onPointerUp": [up]}}],
+            {"type": "PointerTrigger", "fields": {"onPointerDown": down if isinstance(down, list) else [down],
+                                                  "onPointerUp": up if isinstance(up, list) else [up]}}],
             "children": kids}
 RI = "Roster"
 def bind(target, typ, op, arg=None):
@@ -63,8 +64,8 @@ def panel(name, active, children, comps=None, color=SHADE, box=(760, 420)):
     box_obj = {"name": "Box", "components": [rect(0.5,0.5,0,0,box[0],box[1]), base(PANEL, 28)]}
     return {"name": name, "active": active, "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "fields": {"color": color}}] + (comps or []),
             "children": [box_obj] + children}
-def audio(name, clip, loop=False, onEnable=False):
-    return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "loop": loop, "playOnEnable": onEnable}}]}
+def audio(name, clip, loop=False, onEnable=False, volume=1.0):
+    return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "volume": volume, "loop": loop, "playOnEnable": onEnable}}]}
 
 def mesh_object(name, verts, tris, colour, collider=True, position=(0, 0, 0)):
     """A static mesh drawn and (by default) solid: the collider reads the drawn triangles."""
@@ -191,10 +192,15 @@ objs.append({"name": "Roster", "components": [
 objs.append({"name": "Levels", "children": [{"name": "Track %d" % (i+1), "active": False} for i in range(10)]})
 objs.append({"name": "TimeTrialClock", "transform": {"position": [0, 5, 20]},
              "components": [{"type": "TextMesh", "fields": {"text": ""}}, {"type": "TimeTrialScript", "fields": {"leveltime": 600}}]})
-objs.append(audio("buttonclick", "click"))
-objs.append(audio("GPSound", "music", True, True))
-objs.append(audio("LevelCompleteSound", "level_complete"))
-objs.append(audio("LevelFailsound", "level_failed"))
+objs.append(audio("buttonclick", "buttonclick"))
+objs.append(audio("GPSound", "level_music", True, True, 0.6))
+objs.append(audio("LevelCompleteSound", "LevelCompleteSound"))
+objs.append(audio("LevelFailsound", "LevelFailsound"))
+# The driven bus's engine under the music, the boost while nitro is held, the
+# door at the finish.
+objs.append(audio("EngineSound", "bus_engine", True, True, 0.45))
+objs.append(audio("NitroSound", "nitro", False, False, 0.8))
+objs.append(audio("DoorSound", "bus_door", False, False, 0.9))
 
 # The HUD on the 1280 x 720 reference canvas: controls 24 px from the edges
 # and above the 50 px banner strip at the bottom (B).
@@ -231,8 +237,8 @@ hud = {"name": "Hud", "components": [rect(0,0,0,0,0,0,True)], "children": [
     pedal("Brake", "brake", 1, 0, -E - 64, B + 56, 128, 112, bind(RI, "VehicleStandardInput", "brakedown"),
           bind(RI, "VehicleStandardInput", "brakeup"), text="STOP"),
     # The roster hands the nitro to whichever bus is driven.
-    pedal("Nitro", "nitro", 1, 0, -E - 128 - 24 - 48, B + 112 + 16 + 90 + 42, 96, 96, bind(RI, "VehicleManager", "NitroDown"),
-          bind(RI, "VehicleManager", "NitroUp"), round_=True),
+    pedal("Nitro", "nitro", 1, 0, -E - 128 - 24 - 48, B + 112 + 16 + 90 + 42, 96, 96, [bind(RI, "VehicleManager", "NitroDown"),
+          bind("NitroSound", "AudioSource", "Play")], [bind(RI, "VehicleManager", "NitroUp"), bind("NitroSound", "AudioSource", "Stop")], round_=True),
     icon_button("Drift", "drift", 1, 0, -E - 128 - 24 - 48, B + 48, [bind(RI, "VehicleStandardInput", "DriftButtonClicked")],
            children=[{"name": "On", "active": False, "components": [rect(1,1,-14,-14,22,22), {"type": "Image", "fields": {"sprite": "ui/round", "color": ACCENT, "raycastTarget": False}}]}]),
     icon_button("Camera", "camera", 1, 1, -E - 48 - 2 * (96 + 16), -E - 48, [bind("Main Camera", "VehicleCameraController", "CameraButtonClicked")]),
