@@ -3,14 +3,20 @@
 
 The level holds the level controller with everything it finds by name, the
 objective dialog, the pause menu, both outcome screens, a time-trial clock and
-a course: a flat pad, a slope, and a closed loop of road about 1.5 km long
-whose far bend is banked. Run it again after changing it:
+a course: a flat pad, a slope, a closed loop of road about 1.5 km long whose
+far bend is banked (behind the pad), and north of the pad a city quarter laid
+from the city kit (proving_ground_city.py) whose avenue leads to the finish
+bay. Walls close the world on every side. Run it again after changing it:
 
     python3 tools/content/proving_ground.py
 """
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import proving_ground_city  # noqa: E402
 def rect(ax, ay, x, y, w, h, stretch=False):
     if stretch:
         return {"type": "UiRect", "fields": {"anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5], "anchoredPosition": [0,0], "sizeDelta": [0,0]}}
@@ -138,10 +144,22 @@ def loop_points(straight, radius, centre_z, segments):
     return pts, set(far)
 
 
+# The world: x from -342 to 342, z from -450 to 558 (whole 36 m wall pieces on
+# every side); the city quarter fills x -234..234, z 54..558.
+WX, WZ0, WZ1 = 342.0, -450.0, 558.0
+LOOP_Z = -300.0
+
+
 def course():
     objs = []
-    v, t = grid(-300, -100, 300, 700, 50)
-    objs.append(mesh_object("Ground", v, t, [0.32, 0.45, 0.28]))
+    cx0, cx1, cz0, cz1 = proving_ground_city.bounds()
+    # The ground round the city (the city's tiles are their own ground).
+    parts = [grid(-WX, WZ0, WX, cz0, 36), grid(-WX, cz0, cx0, cz1, 36), grid(cx1, cz0, WX, cz1, 36)]
+    verts, tris = [], []
+    for v, t in parts:
+        tris += [i + len(verts) for i in t]
+        verts += v
+    objs.append(mesh_object("Ground", verts, tris, [0.49, 0.73, 0.35]))
     # The pad: a flat, marked square at the start.
     v, t = grid(-50, -50, 50, 50, 25, 0.01)
     objs.append(mesh_object("Pad", v, t, [0.55, 0.55, 0.58], collider=False))
@@ -155,13 +173,51 @@ def course():
     for i in range(len(prof) - 1):
         a, b, c, d = 2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 3
         tris += [a, c, d, a, d, b]
-    objs.append(mesh_object("Slope", verts, tris, [0.6, 0.5, 0.35]))
-    # The loop: 2 x 450 m straights and two bends of 95 m radius: about 1.5 km.
-    # Its far bend is banked: the outer edge 1.5 m above the inner (about 7 deg over 12 m).
-    pts, far = loop_points(450, 95, 200, 48)
+    objs.append(mesh_object("Slope", verts, tris, [0.85, 0.64, 0.25]))
+    # The loop behind the pad: 2 x 450 m straights and two bends of 95 m radius,
+    # about 1.5 km. Its far bend is banked: the outer edge 1.5 m above the inner
+    # (about 7 deg over 12 m).
+    pts, far = loop_points(450, 95, LOOP_Z, 48)
     v, t = strip(pts, 12, lambda i: 1.5 if i in far else 0.0)
-    objs.append(mesh_object("Loop", v, t, [0.25, 0.25, 0.27]))
+    objs.append(mesh_object("Loop", v, t, [0.29, 0.31, 0.34]))
+    for o in objs:
+        o["components"].append({"type": "StaticGeometry"})
     return objs
+
+
+def edge():
+    """Walls round the world (docs/city.md: a wall's road face 0.4 m inside its line)."""
+    walls = []
+    n = int(2 * WX / 36)
+    for k in range(n):
+        x = -WX + 18 + 36 * k
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallN%d" % k,
+                      "transform": {"position": [x, 0, WZ1 + 0.4], "rotation": [0, 0, 0]}})
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallS%d" % k,
+                      "transform": {"position": [x, 0, WZ0 - 0.4], "rotation": [0, 180, 0]}})
+    for k in range(int((WZ1 - WZ0) / 36)):
+        z = WZ0 + 18 + 36 * k
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallE%d" % k,
+                      "transform": {"position": [WX + 0.4, 0, z], "rotation": [0, 90, 0]}})
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallW%d" % k,
+                      "transform": {"position": [-WX - 0.4, 0, z], "rotation": [0, -90, 0]}})
+    for name, x, z, yaw in (("CornerNE", 1, 1, 0), ("CornerSE", 1, -1, 90), ("CornerSW", -1, -1, 180), ("CornerNW", -1, 1, -90)):
+        walls.append({"prefab": "prefabs/city/edge_corner.json", "name": name,
+                      "transform": {"position": [x * (WX + 0.4), 0, (WZ1 + 0.4) if z > 0 else (WZ0 - 0.4)], "rotation": [0, yaw, 0]}})
+    return {"name": "Edge", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": walls}
+
+
+def finish():
+    """The finish: a trigger over the bay and the near lane beside it; the
+    first time the driven bus enters it, the level is won."""
+    x, z = proving_ground_city.finish_position()
+    return {"name": "Finish", "transform": {"position": [x, 0, z]}, "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "center": [3.6, 2, 0], "size": [6.2, 4, 16]}},
+        {"type": "FinishZone", "fields": {"onFinish": [bind("GameplayScript", "GameplayScript", "ShowGameComplete"),
+                                                         bind("DoorSound", "AudioSource", "Play")]}}],
+        "children": [{"name": "Sign", "transform": {"position": [3.6, 6.5, -8.5], "rotation": [0, 180, 0]},
+                      "components": [{"type": "TextMesh", "fields": {"text": "FINISH", "characterSize": 1.6,
+                                                                     "anchor": 4, "alignment": 1, "color": [0.95, 0.73, 0.12, 1]}}]}]}
 
 
 materials = []
@@ -172,14 +228,23 @@ objs.append({"name": "Main Camera", "tag": "MainCamera", "transform": {"position
                             {"type": "VehicleCameraController", "fields": {"mode": 1, "changeCameraKey": 99}}]})
 objs.append({"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"intensity": 1.0}}]})
 objs.extend(course())
+objs.append(edge())
+city_statics, city_movers, city_counts = proving_ground_city.city()
+# Cells of 108 m: the renderer culls object by object inside a cell, so big
+# cells only save draws.
+objs.append({"name": "City", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": city_statics})
+objs.append({"name": "Street", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": city_movers})
+objs.append(finish())
 # The roster: the five buses of the garage, in order, all parked until the
 # roster activates the chosen one. The driving input sits on the roster and is
 # aimed at the active bus; the cycling keys stay on here (Page Up, Page Down,
 # Tab), as this is the one scene where every bus may be driven.
+# Every bus starts in the right-hand lane of the avenue, on the pad, facing the city.
+START = [1.75, 0.3, -44]
 buses = []
 for n in range(1, 6):
     buses.append({"prefab": "prefabs/bus%d.json" % n, "name": "Bus%d" % n, "active": False,
-                  "transform": {"position": [-24 + 12 * (n - 1), 0.3, -20]},
+                  "transform": {"position": START},
                   "overrides": [{"path": "", "component": "VehicleNitro",
                                  "fields": {"MainCameraController": "Main Camera"}}]})
 objs.append({"name": "Cars", "tag": "Cars", "children": buses})
@@ -191,7 +256,7 @@ objs.append({"name": "Roster", "components": [
                                                 "cameraminval": 8, "drifton": "Canvas/Hud/Drift/On"}}]})
 objs.append({"name": "Levels", "children": [{"name": "Track %d" % (i+1), "active": False} for i in range(10)]})
 objs.append({"name": "TimeTrialClock", "transform": {"position": [0, 5, 20]},
-             "components": [{"type": "TextMesh", "fields": {"text": ""}}, {"type": "TimeTrialScript", "fields": {"leveltime": 600}}]})
+             "components": [{"type": "TextMesh", "fields": {"text": ""}}, {"type": "TimeTrialScript", "fields": {"leveltime": 210}}]})
 objs.append(audio("buttonclick", "buttonclick"))
 objs.append(audio("GPSound", "level_music", True, True, 0.6))
 objs.append(audio("LevelCompleteSound", "LevelCompleteSound"))
@@ -283,7 +348,7 @@ fail = panel("LevelFail", False, [
 OD = "Canvas/ObjectiveDialog"
 objective = panel("ObjectiveDialog", True, [
     label("Title", "Objective", 0.5, 0.5, 0, 140, 600, 60, 36),
-    label("Text", "Drive the bus around the proving ground before the clock runs out.", 0.5, 0.5, 0, 30, 640, 120, 24),
+    label("Text", "Drive up the avenue to the finish bay before the clock runs out.", 0.5, 0.5, 0, 30, 640, 120, 24),
     button("OkButton", "OK", 0.5, 0.5, 0, -120, [bind(OD, "ObjectiveDialogScript", "OkButtonClicked")]),
 ], [{"type": "ObjectiveDialogScript", "fields": {"ObjectiveDialog": OD, "ok": OD + "/OkButton"}}])
 wait = {"name": "please wait", "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "enabled": False, "fields": {"color": [0,0,0,0.8]}}],
@@ -309,4 +374,4 @@ out = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "
 with open(out, "w") as f:
     json.dump({"scene": "Proving Ground", "objects": objs}, f, indent=1)
     f.write("\n")
-print("wrote", os.path.normpath(out))
+print("wrote", os.path.normpath(out), city_counts)
