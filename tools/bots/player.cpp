@@ -8,6 +8,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
+#include "bots/routes/proving_ground.h"
 #include "bots/soak_bot.h"
 
 namespace sktools {
@@ -184,6 +185,7 @@ void registerStandardBots() {
     registerBot("drive", &driveAround);
     registerBot("play", &playLevel);
     registerBot("soak", &soak);
+    registerProvingGroundRoute();
 }
 
 }  // namespace sktools
