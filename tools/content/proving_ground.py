@@ -73,15 +73,73 @@ def panel(name, active, children, comps=None, color=SHADE, box=(760, 420)):
 def audio(name, clip, loop=False, onEnable=False, volume=1.0):
     return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "volume": volume, "loop": loop, "playOnEnable": onEnable}}]}
 
-def mesh_object(name, verts, tris, colour, collider=True, position=(0, 0, 0)):
-    """A static mesh drawn and (by default) solid: the collider reads the drawn triangles."""
-    comps = [{"type": "MeshRenderer", "fields": {
-        "meshData": {"vertices": [[round(c, 3) for c in v] for v in verts], "indices": tris},
-        "materials": [{"name": name + "Surface"}]}}]
+def mesh_object(name, verts, tris, colour, collider=True, position=(0, 0, 0), colors=None):
+    """A static mesh drawn and (by default) solid: the collider reads the drawn triangles.
+    `colors` (one per vertex) multiply the material's colour."""
+    data = {"vertices": [[round(c, 3) for c in v] for v in verts], "indices": tris}
+    if colors:
+        data["colors"] = [[round(c, 3) for c in col] for col in colors]
+    comps = [{"type": "MeshRenderer", "fields": {"meshData": data, "materials": [{"name": name + "Surface"}]}}]
     if collider:
         comps.append({"type": "MeshCollider"})
     materials.append({"name": name + "Surface", "color": colour})
     return {"name": name, "transform": {"position": list(position)}, "components": comps}
+
+
+def srgb(hexcode):
+    return [int(hexcode[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+
+
+def meadow(x, z):
+    """Grass that varies as a mown field does: two greens and a touch of soil in
+    slow waves (fixed, so the file is the same every run)."""
+    a = 0.5 + 0.5 * math.sin(x * 0.021 + math.sin(z * 0.013) * 2.0)
+    b = 0.5 + 0.5 * math.sin(z * 0.027 - x * 0.009 + 1.3)
+    grass, leaves, soil = srgb("#7DBA5A"), srgb("#6DB24F"), srgb("#8C6B4A")
+    c = [g + (l - g) * a for g, l in zip(grass, leaves)]
+    c = [v + (s_ - v) * 0.18 * b * b for v, s_ in zip(c, soil)]
+    return [v * (0.92 + 0.08 * b) for v in c]
+
+
+def quads(cells):
+    """Flat quads, each with its own four corners and colour: cells of
+    (x0, z0, x1, z1, y, colour)."""
+    verts, tris, cols = [], [], []
+    for x0, z0, x1, z1, y, col in cells:
+        b = len(verts)
+        verts += [(x0, y, z0), (x0, y, z1), (x1, y, z1), (x1, y, z0)]
+        cols += [col] * 4
+        tris += [b, b + 1, b + 2, b, b + 2, b + 3]
+    return verts, tris, cols
+
+
+def pad_surface():
+    """The pad: 5 m concrete slabs in two tints, each a little different."""
+    cells = []
+    for i in range(20):
+        for j in range(20):
+            x0, z0 = -50 + 5 * i, -50 + 5 * j
+            t = 0.86 + 0.05 * ((i + j) % 2) + 0.03 * math.sin(i * 1.7 + j * 2.3)
+            warm = 0.015 * math.sin(i * 0.9 - j * 1.3)
+            cells.append((x0, z0, x0 + 5, z0 + 5, 0.01, [t + warm, t, t - warm]))
+    return quads(cells)
+
+
+def pad_markings(start):
+    """Paint on the pad: the avenue's lane edges and dashed centre line run on
+    across it, and a yellow box marks where the bus starts."""
+    white, yellow = srgb("#F4F1EA"), srgb("#F2B91E")
+    cells = []
+    for x in (-3.35, 3.35):
+        cells.append((x - 0.15, -50, x + 0.15, 50, 0.02, white))
+    for z in range(-48, 50, 9):
+        cells.append((-0.075, z, 0.075, z + 3, 0.02, white))
+    sx, sz = start[0], start[2]
+    w, l = 1.6, 7.5
+    for (a, b, c, d) in ((sx - w - 0.1, sz - l, sx - w + 0.1, sz + l), (sx + w - 0.1, sz - l, sx + w + 0.1, sz + l),
+                         (sx - w, sz - l - 0.2, sx + w, sz - l), (sx - w, sz + l, sx + w, sz + l + 0.2)):
+        cells.append((a, b, c, d, 0.02, yellow))
+    return quads(cells)
 
 
 def grid(x0, z0, x1, z1, step, y=0.0):
@@ -147,6 +205,8 @@ def loop_points(straight, radius, centre_z, segments):
 # The world: x from -342 to 342, z from -450 to 558 (whole 36 m wall pieces on
 # every side); the city quarter fills x -234..234, z 54..558.
 WX, WZ0, WZ1 = 342.0, -450.0, 558.0
+# Every bus starts in the right-hand lane of the avenue, on the pad, facing the city.
+START = [1.75, 0.3, -44]
 LOOP_Z = -300.0
 
 
@@ -154,15 +214,17 @@ def course():
     objs = []
     cx0, cx1, cz0, cz1 = proving_ground_city.bounds()
     # The ground round the city (the city's tiles are their own ground).
-    parts = [grid(-WX, WZ0, WX, cz0, 36), grid(-WX, cz0, cx0, cz1, 36), grid(cx1, cz0, WX, cz1, 36)]
+    parts = [grid(-WX, WZ0, WX, cz0, 18), grid(-WX, cz0, cx0, cz1, 18), grid(cx1, cz0, WX, cz1, 18)]
     verts, tris = [], []
     for v, t in parts:
         tris += [i + len(verts) for i in t]
         verts += v
-    objs.append(mesh_object("Ground", verts, tris, [0.49, 0.73, 0.35]))
+    objs.append(mesh_object("Ground", verts, tris, [1, 1, 1], colors=[meadow(x, z) for x, _, z in verts]))
     # The pad: a flat, marked square at the start.
-    v, t = grid(-50, -50, 50, 50, 25, 0.01)
-    objs.append(mesh_object("Pad", v, t, [0.55, 0.55, 0.58], collider=False))
+    v, t, c = pad_surface()
+    objs.append(mesh_object("Pad", v, t, [0.66, 0.66, 0.68], collider=False, colors=c))
+    v, t, c = pad_markings(START)
+    objs.append(mesh_object("PadMarkings", v, t, [1, 1, 1], collider=False, colors=c))
     # The slope: 10 % up for 60 m, 20 m flat on top, and down again, beside the pad.
     xs = [60, 72]
     prof = [(0, 0.0), (60, 6.0), (80, 6.0), (140, 0.0)]
@@ -239,8 +301,6 @@ objs.append(finish())
 # roster activates the chosen one. The driving input sits on the roster and is
 # aimed at the active bus; the cycling keys stay on here (Page Up, Page Down,
 # Tab), as this is the one scene where every bus may be driven.
-# Every bus starts in the right-hand lane of the avenue, on the pad, facing the city.
-START = [1.75, 0.3, -44]
 buses = []
 for n in range(1, 6):
     buses.append({"prefab": "prefabs/bus%d.json" % n, "name": "Bus%d" % n, "active": False,

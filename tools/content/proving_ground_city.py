@@ -244,6 +244,20 @@ def city():
             o["overrides"] = [{"path": "", "component": "Animator", "enabled": False}]
         movers.append(o)
 
+    # The pad's sides: rows of trees with lamps, benches and planters between,
+    # so the start looks out over a tended square rather than a bare slab.
+    for side in (-1, 1):
+        x = side * 55
+        face = -90 if side < 0 else 90   # fronts (-Z) towards the pad
+        for k, z in enumerate(range(-45, 50, 10)):
+            prop("tree", x + side * rnd.uniform(0, 2), z + rnd.uniform(-1.5, 1.5), rnd.choice((0, 90, 180, -90)))
+            kind = ("lamp_post", "bench", "planter", "lamp_post", "litter_bin")[k % 5]
+            prop(kind, x - side * 2.5, z + 5, face)
+    for k, (x, z) in enumerate(((-56, -20), (-57, 18), (58, 2))):
+        counts["people"] += 1
+        movers.append(prefab("prefabs/" + ("person_elderly", "person_man", "person_woman")[k], "Person%d" % counts["people"],
+                             x, z, 90 if x < 0 else -90,
+                             overrides=[{"path": "", "component": "Animator", "enabled": k == 0}]))
     return statics, movers, counts
 
 
