@@ -286,7 +286,7 @@ materials = []
 PM = "Canvas/PausePanel"
 objs = []
 objs.append({"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 4, -10], "rotation": [15, 0, 0]},
-             "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 2000}},
+             "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 520}},
                             {"type": "VehicleCameraController", "fields": {"mode": 1, "changeCameraKey": 99}}]})
 objs.append({"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"intensity": 1.0}}]})
 objs.extend(course())

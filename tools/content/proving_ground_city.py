@@ -133,6 +133,9 @@ def city():
     # street furniture on the pavements.
     pairs = [("building_c_8f", "building_b_6f"), ("building_a_4f", "building_e_3f"), ("building_b_6f",),
              ("building_e_3f",), ("building_c_8f",), ("building_a_4f",), ("building_d_2f",), ()]
+    # Off the avenue the town is lower (and lighter to draw).
+    side_streets = [("building_a_4f", "building_e_3f"), ("building_e_3f",), ("building_d_2f", "building_e_3f"),
+                    ("building_a_4f",), ("building_d_2f",), (), ("building_b_6f",), ("building_d_2f", "building_a_4f")]
     lamp_side = 1
     for (i, j), a in sorted(arms.items()):
         if len(a) != 2 or a not in ({N, S}, {E, W}):
@@ -145,7 +148,8 @@ def city():
             # The lot on this side is free unless another road runs there.
             if (i + int(nx), j + int(nz)) in arms or (i, j, int(nx), int(nz)) in RESERVED:
                 continue
-            group = pairs[rnd.randrange(len(pairs))]
+            choice = pairs if i == AVENUE else side_streets
+            group = choice[rnd.randrange(len(choice))]
             if not group:     # an open lot: a few planters and a tree behind the pavement
                 prop("planter", x + nx * 9 - along[0] * 6, z + nz * 9 - along[1] * 6, yaw_facing(nx, nz))
                 prop("tree", x + nx * 11 + along[0] * 5, z + nz * 11 + along[1] * 5, 0)

@@ -186,7 +186,7 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
     item.indexCount = 0;
     for (size_t i = first; i < end; ++i) {
         const Member& m = g.members[i];
-        if (view.sphereVisible(m.centre, m.radius)) {
+        if (view.sphereWorthDrawing(m.centre, m.radius)) {
             if (item.indexCount == 0) {
                 item.firstIndex = m.firstIndex;
                 item.firstVertex = m.firstVertex;
