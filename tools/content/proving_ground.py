@@ -277,7 +277,7 @@ def finish():
         {"type": "BoxCollider", "fields": {"isTrigger": True, "center": [3.6, 2, 0], "size": [6.2, 4, 16]}},
         {"type": "FinishZone", "fields": {"onFinish": [bind("GameplayScript", "GameplayScript", "ShowGameComplete"),
                                                          bind("DoorSound", "AudioSource", "Play")]}}],
-        "children": [{"name": "Sign", "transform": {"position": [3.6, 6.5, -8.5], "rotation": [0, 180, 0]},
+        "children": [{"name": "Sign", "transform": {"position": [3.6, 6.5, -8.5]},
                       "components": [{"type": "TextMesh", "fields": {"text": "FINISH", "characterSize": 1.6,
                                                                      "anchor": 4, "alignment": 1, "color": [0.95, 0.73, 0.12, 1]}}]}]}
 
