@@ -1,6 +1,7 @@
 #include "play/register.h"
 
 #include "engine/registry.h"
+#include "play/finish_zone.h"
 #include "play/gameplay_script.h"
 #include "play/objective_and_clock.h"
 #include "play/outcome_screens.h"
@@ -17,6 +18,7 @@ void registerPlayTypes() {
     sk::registerType<PauseMenuScript>();
     sk::registerType<ObjectiveDialogScript>();
     sk::registerType<TimeTrialScript>();
+    sk::registerType<FinishZone>();
 }
 
 }  // namespace play

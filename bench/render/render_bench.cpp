@@ -5,7 +5,7 @@
 // synthetic city round it (60 buildings, 200 props, 12 cars: city_load.h).
 // Plus the CPU time of the renderer's own work and its allocations per frame.
 //
-//   taskset -c 0,1 build/bench/render/bench_render [--frames=600]
+//   taskset -c 0,1 build/bench/render/bench_render [--frames=600] [--content=DIR] [--screenshot=FILE]
 //
 // Each benchmark times --frames frames (600 by default) after 60 to warm up:
 // the engine's frame, the draw and the swap, waiting for the GPU to finish so
@@ -48,6 +48,7 @@ namespace {
 
 int g_frames = 600;
 std::string g_screenshot;  // --screenshot=FILE: the last measured frame, to see what was timed
+std::string g_content = SK_DEFAULT_CONTENT_DIR;  // --content=DIR: another content directory (a trial scene)
 
 // CPU time of the whole process (every thread: ours and the rasteriser's),
 // which a busy machine inflates far less than wall-clock time.
@@ -76,7 +77,7 @@ void BM_RenderProvingGround(benchmark::State& state) {
     skapp::registerGameTypes();
     sk::log().setStdout(false);
     sk::EngineConfig config;
-    config.contentDir = SK_DEFAULT_CONTENT_DIR;
+    config.contentDir = g_content;
     sk::Engine engine(config);
     ads::AdService::get().attach(engine, ads::AdSettings{});
     if (!engine.scenes().loadBuildList(config.contentDir + "/build.json") ||
@@ -202,6 +203,10 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--screenshot=", 13) == 0) {
             g_screenshot = argv[i] + 13;
+            continue;
+        }
+        if (std::strncmp(argv[i], "--content=", 10) == 0) {
+            g_content = argv[i] + 10;
             continue;
         }
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {

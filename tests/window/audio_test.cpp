@@ -151,8 +151,13 @@ TEST(Audio, TheGameShipsItsSounds) {
     const struct {
         const char* clip;
         double minSeconds, maxSeconds;
-    } clips[] = {{"click", 0.01, 0.2}, {"level_complete", 0.5, 3}, {"level_failed", 0.5, 3},
-                 {"music", 4, 30},     {"engine", 0.5, 5},        {"coin", 0.05, 1}};
+    } clips[] = {{"buttonclick", 0.01, 0.2},     {"coinspick", 0.05, 1},     {"PortalSound", 0.3, 3},
+                 {"LazerSound", 0.1, 2},         {"BallChangeSound", 0.2, 2}, {"BoxHitSound", 0.1, 1},
+                 {"checkpointsound", 0.3, 2},    {"GPSound", 4, 30},          {"LevelCompleteSound", 0.5, 3},
+                 {"LevelFailsound", 0.5, 3},     {"bus_engine", 0.5, 5},      {"bus_horn", 0.3, 2},
+                 {"bus_door", 0.5, 3},           {"nitro", 0.3, 3},           {"crash", 0.3, 3},
+                 {"menu_music", 8, 20},          {"level_music", 8, 20},      {"dance_music", 17, 20},
+                 {"footsteps", 0.5, 5},          {"traffic_whistle", 0.3, 3}};
     for (const auto& c : clips) {
         sk::AudioClip clip;
         std::string error;

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
 #include "bots/routes/ballrun_routes.h"
+#include "bots/routes/proving_ground.h"
 #include "bots/soak_bot.h"
 #include "bots/menu_bots.h"
 
@@ -188,6 +189,7 @@ void registerStandardBots() {
     registerBot("soak", &soak);
     registerMenuBots();
     registerBallrunRoutes();
+    registerProvingGroundRoute();
 }
 
 }  // namespace sktools

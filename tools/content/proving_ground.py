@@ -3,14 +3,20 @@
 
 The level holds the level controller with everything it finds by name, the
 objective dialog, the pause menu, both outcome screens, a time-trial clock and
-a course: a flat pad, a slope, and a closed loop of road about 1.5 km long
-whose far bend is banked. Run it again after changing it:
+a course: a flat pad, a slope, a closed loop of road about 1.5 km long whose
+far bend is banked (behind the pad), and north of the pad a city quarter laid
+from the city kit (proving_ground_city.py) whose avenue leads to the finish
+bay. Walls close the world on every side. Run it again after changing it:
 
     python3 tools/content/proving_ground.py
 """
 import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import proving_ground_city  # noqa: E402
 def rect(ax, ay, x, y, w, h, stretch=False):
     if stretch:
         return {"type": "UiRect", "fields": {"anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5], "anchoredPosition": [0,0], "sizeDelta": [0,0]}}
@@ -51,7 +57,8 @@ def pedal(name, glyph, ax, ay, x, y, w, h, down, up, text=None, round_=False):
     kids = [icon(glyph, min(w, h) * 0.6, min(w, h) * 0.6, 0, 10 if text else 0)]
     if text: kids.append(label("Label", text, 0.5, 0, 0, 22, w, 30, 20))
     return {"name": name, "components": [rect(ax,ay,x,y,w,h), base(PANEL, 0 if round_ else 24),
-            {"type": "PointerTrigger", "fields": {"onPointerDown": [down], "onPointerUp": [up]}}],
+            {"type": "PointerTrigger", "fields": {"onPointerDown": down if isinstance(down, list) else [down],
+                                                  "onPointerUp": up if isinstance(up, list) else [up]}}],
             "children": kids}
 RI = "Roster"
 def bind(target, typ, op, arg=None):
@@ -63,18 +70,76 @@ def panel(name, active, children, comps=None, color=SHADE, box=(760, 420)):
     box_obj = {"name": "Box", "components": [rect(0.5,0.5,0,0,box[0],box[1]), base(PANEL, 28)]}
     return {"name": name, "active": active, "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "fields": {"color": color}}] + (comps or []),
             "children": [box_obj] + children}
-def audio(name, clip, loop=False, onEnable=False):
-    return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "loop": loop, "playOnEnable": onEnable}}]}
+def audio(name, clip, loop=False, onEnable=False, volume=1.0):
+    return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "volume": volume, "loop": loop, "playOnEnable": onEnable}}]}
 
-def mesh_object(name, verts, tris, colour, collider=True, position=(0, 0, 0)):
-    """A static mesh drawn and (by default) solid: the collider reads the drawn triangles."""
-    comps = [{"type": "MeshRenderer", "fields": {
-        "meshData": {"vertices": [[round(c, 3) for c in v] for v in verts], "indices": tris},
-        "materials": [{"name": name + "Surface"}]}}]
+def mesh_object(name, verts, tris, colour, collider=True, position=(0, 0, 0), colors=None):
+    """A static mesh drawn and (by default) solid: the collider reads the drawn triangles.
+    `colors` (one per vertex) multiply the material's colour."""
+    data = {"vertices": [[round(c, 3) for c in v] for v in verts], "indices": tris}
+    if colors:
+        data["colors"] = [[round(c, 3) for c in col] for col in colors]
+    comps = [{"type": "MeshRenderer", "fields": {"meshData": data, "materials": [{"name": name + "Surface"}]}}]
     if collider:
         comps.append({"type": "MeshCollider"})
     materials.append({"name": name + "Surface", "color": colour})
     return {"name": name, "transform": {"position": list(position)}, "components": comps}
+
+
+def srgb(hexcode):
+    return [int(hexcode[i:i + 2], 16) / 255 for i in (1, 3, 5)]
+
+
+def meadow(x, z):
+    """Grass that varies as a mown field does: two greens and a touch of soil in
+    slow waves (fixed, so the file is the same every run)."""
+    a = 0.5 + 0.5 * math.sin(x * 0.021 + math.sin(z * 0.013) * 2.0)
+    b = 0.5 + 0.5 * math.sin(z * 0.027 - x * 0.009 + 1.3)
+    grass, leaves, soil = srgb("#7DBA5A"), srgb("#6DB24F"), srgb("#8C6B4A")
+    c = [g + (l - g) * a for g, l in zip(grass, leaves)]
+    c = [v + (s_ - v) * 0.18 * b * b for v, s_ in zip(c, soil)]
+    return [v * (0.92 + 0.08 * b) for v in c]
+
+
+def quads(cells):
+    """Flat quads, each with its own four corners and colour: cells of
+    (x0, z0, x1, z1, y, colour)."""
+    verts, tris, cols = [], [], []
+    for x0, z0, x1, z1, y, col in cells:
+        b = len(verts)
+        verts += [(x0, y, z0), (x0, y, z1), (x1, y, z1), (x1, y, z0)]
+        cols += [col] * 4
+        tris += [b, b + 1, b + 2, b, b + 2, b + 3]
+    return verts, tris, cols
+
+
+def pad_surface():
+    """The pad: 5 m concrete slabs in two tints, each a little different."""
+    cells = []
+    for i in range(20):
+        for j in range(20):
+            x0, z0 = -50 + 5 * i, -50 + 5 * j
+            t = 0.86 + 0.05 * ((i + j) % 2) + 0.03 * math.sin(i * 1.7 + j * 2.3)
+            warm = 0.015 * math.sin(i * 0.9 - j * 1.3)
+            cells.append((x0, z0, x0 + 5, z0 + 5, 0.01, [t + warm, t, t - warm]))
+    return quads(cells)
+
+
+def pad_markings(start):
+    """Paint on the pad: the avenue's lane edges and dashed centre line run on
+    across it, and a yellow box marks where the bus starts."""
+    white, yellow = srgb("#F4F1EA"), srgb("#F2B91E")
+    cells = []
+    for x in (-3.35, 3.35):
+        cells.append((x - 0.15, -50, x + 0.15, 50, 0.02, white))
+    for z in range(-48, 50, 9):
+        cells.append((-0.075, z, 0.075, z + 3, 0.02, white))
+    sx, sz = start[0], start[2]
+    w, l = 1.6, 7.5
+    for (a, b, c, d) in ((sx - w - 0.1, sz - l, sx - w + 0.1, sz + l), (sx + w - 0.1, sz - l, sx + w + 0.1, sz + l),
+                         (sx - w, sz - l - 0.2, sx + w, sz - l), (sx - w, sz + l, sx + w, sz + l + 0.2)):
+        cells.append((a, b, c, d, 0.02, yellow))
+    return quads(cells)
 
 
 def grid(x0, z0, x1, z1, step, y=0.0):
@@ -137,13 +202,29 @@ def loop_points(straight, radius, centre_z, segments):
     return pts, set(far)
 
 
+# The world: x from -342 to 342, z from -450 to 558 (whole 36 m wall pieces on
+# every side); the city quarter fills x -234..234, z 54..558.
+WX, WZ0, WZ1 = 342.0, -450.0, 558.0
+# Every bus starts in the right-hand lane of the avenue, on the pad, facing the city.
+START = [1.75, 0.3, -44]
+LOOP_Z = -300.0
+
+
 def course():
     objs = []
-    v, t = grid(-300, -100, 300, 700, 50)
-    objs.append(mesh_object("Ground", v, t, [0.32, 0.45, 0.28]))
+    cx0, cx1, cz0, cz1 = proving_ground_city.bounds()
+    # The ground round the city (the city's tiles are their own ground).
+    parts = [grid(-WX, WZ0, WX, cz0, 18), grid(-WX, cz0, cx0, cz1, 18), grid(cx1, cz0, WX, cz1, 18)]
+    verts, tris = [], []
+    for v, t in parts:
+        tris += [i + len(verts) for i in t]
+        verts += v
+    objs.append(mesh_object("Ground", verts, tris, [1, 1, 1], colors=[meadow(x, z) for x, _, z in verts]))
     # The pad: a flat, marked square at the start.
-    v, t = grid(-50, -50, 50, 50, 25, 0.01)
-    objs.append(mesh_object("Pad", v, t, [0.55, 0.55, 0.58], collider=False))
+    v, t, c = pad_surface()
+    objs.append(mesh_object("Pad", v, t, [0.66, 0.66, 0.68], collider=False, colors=c))
+    v, t, c = pad_markings(START)
+    objs.append(mesh_object("PadMarkings", v, t, [1, 1, 1], collider=False, colors=c))
     # The slope: 10 % up for 60 m, 20 m flat on top, and down again, beside the pad.
     xs = [60, 72]
     prof = [(0, 0.0), (60, 6.0), (80, 6.0), (140, 0.0)]
@@ -154,23 +235,68 @@ def course():
     for i in range(len(prof) - 1):
         a, b, c, d = 2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 3
         tris += [a, c, d, a, d, b]
-    objs.append(mesh_object("Slope", verts, tris, [0.6, 0.5, 0.35]))
-    # The loop: 2 x 450 m straights and two bends of 95 m radius: about 1.5 km.
-    # Its far bend is banked: the outer edge 1.5 m above the inner (about 7 deg over 12 m).
-    pts, far = loop_points(450, 95, 200, 48)
+    objs.append(mesh_object("Slope", verts, tris, [0.85, 0.64, 0.25]))
+    # The loop behind the pad: 2 x 450 m straights and two bends of 95 m radius,
+    # about 1.5 km. Its far bend is banked: the outer edge 1.5 m above the inner
+    # (about 7 deg over 12 m).
+    pts, far = loop_points(450, 95, LOOP_Z, 48)
     v, t = strip(pts, 12, lambda i: 1.5 if i in far else 0.0)
-    objs.append(mesh_object("Loop", v, t, [0.25, 0.25, 0.27]))
+    objs.append(mesh_object("Loop", v, t, [0.29, 0.31, 0.34]))
+    for o in objs:
+        o["components"].append({"type": "StaticGeometry"})
     return objs
+
+
+def edge():
+    """Walls round the world (docs/city.md: a wall's road face 0.4 m inside its line)."""
+    walls = []
+    n = int(2 * WX / 36)
+    for k in range(n):
+        x = -WX + 18 + 36 * k
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallN%d" % k,
+                      "transform": {"position": [x, 0, WZ1 + 0.4], "rotation": [0, 0, 0]}})
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallS%d" % k,
+                      "transform": {"position": [x, 0, WZ0 - 0.4], "rotation": [0, 180, 0]}})
+    for k in range(int((WZ1 - WZ0) / 36)):
+        z = WZ0 + 18 + 36 * k
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallE%d" % k,
+                      "transform": {"position": [WX + 0.4, 0, z], "rotation": [0, 90, 0]}})
+        walls.append({"prefab": "prefabs/city/edge_wall.json", "name": "WallW%d" % k,
+                      "transform": {"position": [-WX - 0.4, 0, z], "rotation": [0, -90, 0]}})
+    for name, x, z, yaw in (("CornerNE", 1, 1, 0), ("CornerSE", 1, -1, 90), ("CornerSW", -1, -1, 180), ("CornerNW", -1, 1, -90)):
+        walls.append({"prefab": "prefabs/city/edge_corner.json", "name": name,
+                      "transform": {"position": [x * (WX + 0.4), 0, (WZ1 + 0.4) if z > 0 else (WZ0 - 0.4)], "rotation": [0, yaw, 0]}})
+    return {"name": "Edge", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": walls}
+
+
+def finish():
+    """The finish: a trigger over the bay and the near lane beside it; the
+    first time the driven bus enters it, the level is won."""
+    x, z = proving_ground_city.finish_position()
+    return {"name": "Finish", "transform": {"position": [x, 0, z]}, "components": [
+        {"type": "BoxCollider", "fields": {"isTrigger": True, "center": [3.6, 2, 0], "size": [6.2, 4, 16]}},
+        {"type": "FinishZone", "fields": {"onFinish": [bind("GameplayScript", "GameplayScript", "ShowGameComplete"),
+                                                         bind("DoorSound", "AudioSource", "Play")]}}],
+        "children": [{"name": "Sign", "transform": {"position": [3.6, 6.5, -8.5]},
+                      "components": [{"type": "TextMesh", "fields": {"text": "FINISH", "characterSize": 1.6,
+                                                                     "anchor": 4, "alignment": 1, "color": [0.95, 0.73, 0.12, 1]}}]}]}
 
 
 materials = []
 PM = "Canvas/PausePanel"
 objs = []
 objs.append({"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 4, -10], "rotation": [15, 0, 0]},
-             "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 2000}},
+             "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 520}},
                             {"type": "VehicleCameraController", "fields": {"mode": 1, "changeCameraKey": 99}}]})
 objs.append({"name": "Sun", "transform": {"rotation": [50, -30, 0]}, "components": [{"type": "Light", "fields": {"intensity": 1.0}}]})
 objs.extend(course())
+objs.append(edge())
+city_statics, city_movers, city_counts = proving_ground_city.city()
+# Cells of 108 m: the renderer culls object by object inside a cell, so big
+# cells only save draws.
+objs.append({"name": "City", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": city_statics})
+objs.append({"name": "Street", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": city_movers})
+objs.append(finish())
 # The roster: the five buses of the garage, in order, all parked until the
 # roster activates the chosen one. The driving input sits on the roster and is
 # aimed at the active bus; the cycling keys stay on here (Page Up, Page Down,
@@ -178,7 +304,7 @@ objs.extend(course())
 buses = []
 for n in range(1, 6):
     buses.append({"prefab": "prefabs/bus%d.json" % n, "name": "Bus%d" % n, "active": False,
-                  "transform": {"position": [-24 + 12 * (n - 1), 0.3, -20]},
+                  "transform": {"position": START},
                   "overrides": [{"path": "", "component": "VehicleNitro",
                                  "fields": {"MainCameraController": "Main Camera"}}]})
 objs.append({"name": "Cars", "tag": "Cars", "children": buses})
@@ -190,11 +316,16 @@ objs.append({"name": "Roster", "components": [
                                                 "cameraminval": 8, "drifton": "Canvas/Hud/Drift/On"}}]})
 objs.append({"name": "Levels", "children": [{"name": "Track %d" % (i+1), "active": False} for i in range(10)]})
 objs.append({"name": "TimeTrialClock", "transform": {"position": [0, 5, 20]},
-             "components": [{"type": "TextMesh", "fields": {"text": ""}}, {"type": "TimeTrialScript", "fields": {"leveltime": 600}}]})
-objs.append(audio("buttonclick", "click"))
-objs.append(audio("GPSound", "music", True, True))
-objs.append(audio("LevelCompleteSound", "level_complete"))
-objs.append(audio("LevelFailsound", "level_failed"))
+             "components": [{"type": "TextMesh", "fields": {"text": ""}}, {"type": "TimeTrialScript", "fields": {"leveltime": 210}}]})
+objs.append(audio("buttonclick", "buttonclick"))
+objs.append(audio("GPSound", "level_music", True, True, 0.6))
+objs.append(audio("LevelCompleteSound", "LevelCompleteSound"))
+objs.append(audio("LevelFailsound", "LevelFailsound"))
+# The driven bus's engine under the music, the boost while nitro is held, the
+# door at the finish.
+objs.append(audio("EngineSound", "bus_engine", True, True, 0.45))
+objs.append(audio("NitroSound", "nitro", False, False, 0.8))
+objs.append(audio("DoorSound", "bus_door", False, False, 0.9))
 
 # The HUD on the 1280 x 720 reference canvas: controls 24 px from the edges
 # and above the 50 px banner strip at the bottom (B).
@@ -231,8 +362,8 @@ hud = {"name": "Hud", "components": [rect(0,0,0,0,0,0,True)], "children": [
     pedal("Brake", "brake", 1, 0, -E - 64, B + 56, 128, 112, bind(RI, "VehicleStandardInput", "brakedown"),
           bind(RI, "VehicleStandardInput", "brakeup"), text="STOP"),
     # The roster hands the nitro to whichever bus is driven.
-    pedal("Nitro", "nitro", 1, 0, -E - 128 - 24 - 48, B + 112 + 16 + 90 + 42, 96, 96, bind(RI, "VehicleManager", "NitroDown"),
-          bind(RI, "VehicleManager", "NitroUp"), round_=True),
+    pedal("Nitro", "nitro", 1, 0, -E - 128 - 24 - 48, B + 112 + 16 + 90 + 42, 96, 96, [bind(RI, "VehicleManager", "NitroDown"),
+          bind("NitroSound", "AudioSource", "Play")], [bind(RI, "VehicleManager", "NitroUp"), bind("NitroSound", "AudioSource", "Stop")], round_=True),
     icon_button("Drift", "drift", 1, 0, -E - 128 - 24 - 48, B + 48, [bind(RI, "VehicleStandardInput", "DriftButtonClicked")],
            children=[{"name": "On", "active": False, "components": [rect(1,1,-14,-14,22,22), {"type": "Image", "fields": {"sprite": "ui/round", "color": ACCENT, "raycastTarget": False}}]}]),
     icon_button("Camera", "camera", 1, 1, -E - 48 - 2 * (96 + 16), -E - 48, [bind("Main Camera", "VehicleCameraController", "CameraButtonClicked")]),
@@ -277,7 +408,7 @@ fail = panel("LevelFail", False, [
 OD = "Canvas/ObjectiveDialog"
 objective = panel("ObjectiveDialog", True, [
     label("Title", "Objective", 0.5, 0.5, 0, 140, 600, 60, 36),
-    label("Text", "Drive the bus around the proving ground before the clock runs out.", 0.5, 0.5, 0, 30, 640, 120, 24),
+    label("Text", "Drive up the avenue to the finish bay before the clock runs out.", 0.5, 0.5, 0, 30, 640, 120, 24),
     button("OkButton", "OK", 0.5, 0.5, 0, -120, [bind(OD, "ObjectiveDialogScript", "OkButtonClicked")]),
 ], [{"type": "ObjectiveDialogScript", "fields": {"ObjectiveDialog": OD, "ok": OD + "/OkButton"}}])
 wait = {"name": "please wait", "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "enabled": False, "fields": {"color": [0,0,0,0.8]}}],
@@ -303,4 +434,4 @@ out = os.path.join(os.path.dirname(__file__), "..", "..", "content", "scenes", "
 with open(out, "w") as f:
     json.dump({"scene": "Proving Ground", "objects": objs}, f, indent=1)
     f.write("\n")
-print("wrote", os.path.normpath(out))
+print("wrote", os.path.normpath(out), city_counts)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# regenerate.sh: rebuilds every generated model (and the city of the bus levels) into a temporary directory and
+# regenerate.sh: rebuilds every generated model into a temporary directory and
 # reports any file that differs from the one in content/models/ (or is missing
-# on either side). Files equal but for the rounding of baked colours (another
-# processor may sum the occlusion rays in another order) are reported and
-# pass. Exit 0 when everything matches, 1 on a difference, 2 without numpy.
+# on either side); the same for the generated scenes, the city of the bus
+# levels, its route data and the sounds in content/sounds/. Models equal but
+# for the rounding of baked colours (another processor may sum the occlusion
+# rays in another order) are reported and pass. Exit 0 when everything
+# matches, 1 on a difference, 2 without numpy.
 #   tools/content/regenerate.sh [--write]   (--write also copies the new files in)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -46,6 +48,32 @@ for f in "$tmp"/city/content/prefabs/city/city*.json "$tmp"/city/content/data/ci
   if [[ ! -f "$root/$rel" ]]; then echo "new: $rel (not committed)"; status=1
   elif ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run tools/content/city_map.py)"; status=1; fi
 done
-if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; fi
-[[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/"
+# Sounds: numpy's sine may differ in the last bit between processors, so a
+# sample one step off after rounding to 16 bits counts as rounding.
+mkdir -p "$tmp/sounds"
+"$py" "$root/tools/content/sounds.py" "$tmp/sounds" >/dev/null
+if ! "$py" - "$tmp/sounds" "$root/content/sounds" <<'PY'
+import glob, os, sys, wave
+import numpy as np
+new, old = sys.argv[1], sys.argv[2]
+bad = 0
+def read(path):
+    with wave.open(path) as w:
+        return w.getparams()[:3], np.frombuffer(w.readframes(w.getnframes()), "<i2").astype(int)
+for f in sorted(glob.glob(os.path.join(new, "*.wav"))):
+    name = os.path.basename(f)
+    committed = os.path.join(old, name)
+    if not os.path.exists(committed):
+        print("new: content/sounds/%s (not committed)" % name); bad = 1; continue
+    (pa, a), (pb, b) = read(f), read(committed)
+    if pa != pb or len(a) != len(b) or (len(a) and np.max(np.abs(a - b)) > 1):
+        print("differs: content/sounds/%s" % name); bad = 1
+for f in sorted(glob.glob(os.path.join(old, "*.wav"))):
+    if not os.path.exists(os.path.join(new, os.path.basename(f))):
+        print("stale: content/sounds/%s (no generator makes it)" % os.path.basename(f)); bad = 1
+sys.exit(bad)
+PY
+then status=1; fi
+if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; cp "$tmp"/sounds/*.wav "$root/content/sounds/"; fi
+[[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/, all $(ls "$tmp"/sounds/*.wav | wc -l) sounds match content/sounds/"
 exit $status

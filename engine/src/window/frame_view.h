@@ -51,10 +51,25 @@ struct FrameView {
     int pointCount = 0;
     std::array<PointLightView, 4> points{};
 
+    // Pixels a metre covers one metre in front of the camera (the drawn
+    // height over the view's height there); 0 turns the detail test off.
+    float pixelsPerMetre = 0;
+    // A thing whose bounding radius covers less than this many pixels on
+    // screen shows as a speck at most: it is left out.
+    static constexpr float kDetailPixels = 1.25f;
+
     bool sphereVisible(const Vec3& centre, float radius) const {
         for (const Vec4& p : frustum)
             if (glm::dot(Vec3(p), centre) + p.w < -radius) return false;
         return true;
+    }
+    // In view and big enough on screen to be worth its triangles.
+    bool sphereWorthDrawing(const Vec3& centre, float radius) const {
+        if (!sphereVisible(centre, radius)) return false;
+        if (pixelsPerMetre <= 0) return true;
+        const Vec3 d = centre - cameraPosition;
+        const float r = radius * pixelsPerMetre;
+        return r * r >= kDetailPixels * kDetailPixels * glm::dot(d, d);
     }
 };
 

@@ -148,6 +148,7 @@ void cameraView(Camera* cam, FrameView& v) {
     v.projection = glm::perspectiveLH_NO(fov * kDeg2Rad, static_cast<float>(v.width) / static_cast<float>(v.height),
                                          nearClip, farClip);
     v.viewProj = v.projection * v.view;
+    v.pixelsPerMetre = static_cast<float>(v.height) * 0.5f / std::tan(fov * 0.5f * kDeg2Rad);
     v.cullingMask = cam->cullingMask;
     v.clear = cam->clear;
     v.clearColor = cam->clearColor;

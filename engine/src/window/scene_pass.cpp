@@ -108,7 +108,7 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
             const Material* m = r->materialCount() ? r->sharedMaterial() : nullptr;
             item.material = m ? m : &fallback_;
             if (item.castShadows) out.casters.push_back(item);
-            if (!view.sphereVisible(centre, radius)) continue;
+            if (!view.sphereWorthDrawing(centre, radius)) continue;
             if (item.material->color().a < 0.999f)
                 out.transparent.push_back(item);
             else

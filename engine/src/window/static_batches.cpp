@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 
+#include "engine/anim/animator.h"
 #include "engine/scene_object.h"
 #include "scene_pass.h"
 
@@ -30,27 +32,66 @@ void StaticBatches::update(const std::vector<StaticGeometry*>& roots, uint64_t l
 
 namespace {
 
+// How a material draws in the mesh pass: what the pass reads of it.
+struct Look {
+    std::string shader, texture;
+    float color[4], emission[3];
+    explicit Look(const Material& m)
+        : shader(m.shader()),
+          texture(m.texture()),
+          color{m.color().r, m.color().g, m.color().b, m.color().a},
+          emission{m.emissionColor().r, m.emissionColor().g, m.emissionColor().b} {}
+    bool operator<(const Look& o) const {
+        return std::tie(shader, texture, color[0], color[1], color[2], color[3], emission[0], emission[1], emission[2]) <
+               std::tie(o.shader, o.texture, o.color[0], o.color[1], o.color[2], o.color[3], o.emission[0],
+                        o.emission[1], o.emission[2]);
+    }
+};
+
+bool drawsAlike(const Material& a, const Material& b) {
+    if (&a == &b) return true;
+    const Color ca = a.color(), cb = b.color(), ea = a.emissionColor(), eb = b.emissionColor();
+    return ca.r == cb.r && ca.g == cb.g && ca.b == cb.b && ca.a == cb.a && ea.r == eb.r && ea.g == eb.g &&
+           ea.b == eb.b && a.texture() == b.texture() && a.shader() == b.shader();
+}
+
 struct Key {
     int cellX, cellZ;
-    const Material* material;
+    Look look;
     int layer;
     bool castShadows;
     bool operator<(const Key& o) const {
-        return std::tie(cellX, cellZ, material, layer, castShadows) <
-               std::tie(o.cellX, o.cellZ, o.material, o.layer, o.castShadows);
+        return std::tie(cellX, cellZ, look, layer, castShadows) < std::tie(o.cellX, o.cellZ, o.look, o.layer, o.castShadows);
     }
 };
 
 struct Building {
-    std::vector<MeshVertex> vertices;
-    std::vector<uint32_t> indices;
     struct Span {
         uint32_t indices, firstVertex, vertices;
         Vec3 centre;
         float radius;
     };
-    std::vector<Span> spans;
+    struct Part {
+        const Material* material;
+        std::vector<MeshVertex> vertices;
+        std::vector<uint32_t> indices;
+        std::vector<Span> spans;
+    };
+    std::vector<Part> parts;  // one per material, in the order first met
+    Part& part(const Material* m) {
+        for (Part& p : parts)
+            if (p.material == m) return p;
+        parts.push_back(Part{m, {}, {}, {}});
+        return parts.back();
+    }
 };
+
+// An object whose Animator runs moves its parts; one switched off at the load
+// leaves them where they stand.
+bool animated(const SceneObject& o) {
+    const Animator* a = o.get<Animator>();
+    return a && a->enabled();
+}
 
 }  // namespace
 
@@ -63,7 +104,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
     for (const StaticGeometry* root : roots_) {
         const float cell = root->cellSize > 0.5f ? root->cellSize : 50.0f;
         auto visit = [&](auto& self, SceneObject& o) -> void {
-            if (o.isDestroyed() || !o.activeSelf()) return;
+            if (o.isDestroyed() || !o.activeSelf() || animated(o)) return;
             for (MeshRenderer* r : o.getAll<MeshRenderer>()) {
                 if (!mergeable(*r)) continue;
                 v.clear();
@@ -88,10 +129,11 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                 }
                 const Vec3 c = (lo + hi) * 0.5f;
                 for (const MeshVertex& x : v) radius = std::max(radius, glm::length(x.position - c));
-                Material* mat = r->materialCount() ? r->sharedMaterial() : nullptr;
+                Material* own = r->materialCount() ? r->sharedMaterial() : nullptr;
+                const Material* mat = own ? own : fallback;
                 const Key key{static_cast<int>(std::floor(c.x / cell)), static_cast<int>(std::floor(c.z / cell)),
-                              mat ? mat : fallback, o.layer(), r->castShadows};
-                Building& b = building[key];
+                              Look(*mat), o.layer(), r->castShadows};
+                Building::Part& b = building[key].part(mat);
                 const auto base = static_cast<uint32_t>(b.vertices.size());
                 b.vertices.insert(b.vertices.end(), v.begin(), v.end());
                 // A mirrored object's triangles are turned round, as the per-object draw does with its winding.
@@ -108,54 +150,94 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
         visit(visit, const_cast<StaticGeometry*>(root)->object());
     }
     groups_.reserve(building.size());
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
     for (auto& [key, b] : building) {
         Group g;
-        g.mesh = MeshCache::upload(b.vertices, b.indices);
-        g.material = key.material;
         g.layer = key.layer;
         g.castShadows = key.castShadows;
+        vertices.clear();
+        indices.clear();
         GLsizei first = 0;
-        for (const Building::Span& sp : b.spans) {
-            const auto count = static_cast<GLsizei>(sp.indices);
-            g.members.push_back(Member{first, count, sp.firstVertex, sp.firstVertex + sp.vertices - 1, sp.centre, sp.radius});
-            first += count;
+        for (const Building::Part& p : b.parts) {
+            const auto base = static_cast<uint32_t>(vertices.size());
+            vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
+            for (uint32_t i : p.indices) indices.push_back(base + i);
+            const size_t firstMember = g.members.size();
+            for (const Building::Span& sp : p.spans) {
+                const auto count = static_cast<GLsizei>(sp.indices);
+                const GLuint fv = base + sp.firstVertex;
+                g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius});
+                first += count;
+            }
+            g.subs.push_back(Sub{p.material, firstMember, g.members.size()});
         }
+        g.mesh = MeshCache::upload(vertices, indices);
         groups_.push_back(std::move(g));
     }
+}
+
+void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const Material* material,
+                                const FrameView& view, const DrawItem& proto, SceneLists& out) {
+    DrawItem item = proto;
+    item.material = material;
+    std::vector<DrawItem>& list = material->color().a < 0.999f ? out.transparent : out.opaque;
+    // Runs of neighbouring objects in view, each one draw.
+    item.indexCount = 0;
+    for (size_t i = first; i < end; ++i) {
+        const Member& m = g.members[i];
+        if (view.sphereWorthDrawing(m.centre, m.radius)) {
+            if (item.indexCount == 0) {
+                item.firstIndex = m.firstIndex;
+                item.firstVertex = m.firstVertex;
+                item.lastVertex = m.lastVertex;
+            }
+            item.indexCount += m.indexCount;
+            item.firstVertex = std::min(item.firstVertex, m.firstVertex);
+            item.lastVertex = std::max(item.lastVertex, m.lastVertex);
+            continue;
+        }
+        if (item.indexCount > 0) list.push_back(item);
+        item.indexCount = 0;
+    }
+    if (item.indexCount > 0) list.push_back(item);
 }
 
 void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
     if (!view.hasCamera) return;
     for (const Group& g : groups_) {
-        if (g.layer < 0 || g.layer >= 32 || !(view.cullingMask >> g.layer & 1u)) continue;
+        if (g.layer < 0 || g.layer >= 32 || !(view.cullingMask >> g.layer & 1u) || g.subs.empty()) continue;
         DrawItem item;
         item.mesh = &g.mesh;
         item.model = Mat4(1);
-        item.material = g.material;
         item.castShadows = g.castShadows;
         item.mirrored = false;
-        item.firstVertex = 0;
-        item.lastVertex = g.members.empty() ? 0 : g.members.back().lastVertex;
         item.distance = glm::length(g.mesh.centre - view.cameraPosition);
-        if (item.castShadows) out.casters.push_back(item);
-        if (!view.sphereVisible(g.mesh.centre, g.mesh.radius)) continue;
-        std::vector<DrawItem>& list = item.material->color().a < 0.999f ? out.transparent : out.opaque;
-        // Runs of neighbouring objects in view, each one draw.
-        item.indexCount = 0;
-        for (const Member& m : g.members) {
-            if (view.sphereVisible(m.centre, m.radius)) {
-                if (item.indexCount == 0) {
-                    item.firstIndex = m.firstIndex;
-                    item.firstVertex = m.firstVertex;
+        bool alike = true;
+        for (const Sub& s : g.subs) alike = alike && drawsAlike(*s.material, *g.subs.front().material);
+        if (item.castShadows)
+            for (const Sub& s : g.subs) {
+                DrawItem caster = item;
+                caster.material = s.material;
+                caster.firstIndex = g.members[s.first].firstIndex;
+                caster.indexCount = 0;
+                caster.firstVertex = g.members[s.first].firstVertex;
+                caster.lastVertex = g.members[s.end - 1].lastVertex;
+                for (size_t i = s.first; i < s.end; ++i) caster.indexCount += g.members[i].indexCount;
+                if (alike) {  // the whole group at once
+                    caster.indexCount = -1;
+                    caster.firstIndex = 0;
+                    out.casters.push_back(caster);
+                    break;
                 }
-                item.indexCount += m.indexCount;
-                item.lastVertex = m.lastVertex;
-                continue;
+                out.casters.push_back(caster);
             }
-            if (item.indexCount > 0) list.push_back(item);
-            item.indexCount = 0;
+        if (!view.sphereVisible(g.mesh.centre, g.mesh.radius)) continue;
+        if (alike) {
+            collectRuns(g, 0, g.members.size(), g.subs.front().material, view, item, out);
+        } else {
+            for (const Sub& s : g.subs) collectRuns(g, s.first, s.end, s.material, view, item, out);
         }
-        if (item.indexCount > 0) list.push_back(item);
     }
 }
 

@@ -1,9 +1,16 @@
 // The merged draws of the scene's static parts (StaticGeometry): every mesh
-// renderer under one, baked into world space and grouped by cell, material,
-// layer and shadow casting into one mesh each, made when the set of static
-// parts changes (a scene load). Every frame a cell is culled by the view as a
-// whole, then by the objects it holds: the objects in view are drawn in runs
-// of neighbouring indices, one draw for a cell seen whole. A software
+// renderer under one (primitives, inline triangles and model meshes alike),
+// baked into world space and grouped by cell, layer, shadow casting and the
+// way its material draws, into one mesh each, made when the set of static
+// parts changes (a scene load). Model files each bring their own materials,
+// most of them plain white (the colour is in the vertices): materials that
+// draw alike share a group, their objects kept together in the group's
+// indices, and while they still draw alike the group is one draw; once a
+// script makes one differ, each draws its own range with its own material,
+// so shared-material edits keep showing. Objects under an Animator that is
+// on at the load move, and are left to the per-object draw. Every frame a
+// cell is culled by the view as a whole, then by the objects it holds: the
+// objects in view are drawn in runs of neighbouring indices. A software
 // rasteriser shades every vertex it is given, so what is out of view is not
 // given to it.
 #pragma once
@@ -20,6 +27,7 @@
 namespace sk::gfx {
 
 struct SceneLists;
+struct DrawItem;
 
 class StaticBatches {
 public:
@@ -30,7 +38,7 @@ public:
 
     // Whether a renderer under a static part is drawn by a merged draw (the
     // scene walk then skips it).
-    static bool mergeable(const MeshRenderer& r) { return r.isDrawn() && r.mesh.empty(); }
+    static bool mergeable(const MeshRenderer& r) { return r.isDrawn() && (r.mesh.empty() || r.meshData() != nullptr); }
     bool merged(const MeshRenderer* r) const { return members_.count(r) != 0; }
 
     // Forgets the merge of a scene that is gone, before the new one is walked.
@@ -51,13 +59,21 @@ private:
         Vec3 centre;
         float radius;
     };
+    // The members drawn with one material: members [first, end).
+    struct Sub {
+        const Material* material;
+        size_t first, end;
+    };
     struct Group {
         GpuMesh mesh;
         std::vector<Member> members;
-        const Material* material = nullptr;
+        std::vector<Sub> subs;
         int layer = 0;
         bool castShadows = true;
     };
+    // Puts the runs of members [first, end) in view into `list`, drawn with `material`.
+    static void collectRuns(const Group& g, size_t first, size_t end, const Material* material, const FrameView& view,
+                            const DrawItem& item, SceneLists& out);
     void rebuild(MeshCache& meshes, const Material* fallback);
     void release();
 

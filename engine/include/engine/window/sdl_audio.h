@@ -1,6 +1,6 @@
 // Audio sources heard through SDL audio. Clips are the WAV files in the
-// content's sounds/ folder, named by the source's clip ("click" plays
-// sounds/click.wav), decoded once on first use. A machine without a sound
+// content's sounds/ folder, named by the source's clip ("buttonclick" plays
+// sounds/buttonclick.wav), decoded once on first use. A machine without a sound
 // device falls back to SDL's dummy driver: the game keeps running and its
 // sources keep their state, silently.
 #pragma once
