@@ -105,6 +105,14 @@ TEST(HotelValet, TheKeysChangeHandsAndTheValetParksTheBus) {
     w.press("Canvas/EnterValet");
     EXPECT_FALSE(w.shown("Valet"));
     EXPECT_FALSE(frozen(w, 1));
+    w.frames();
+
+    // Driven to the final spot, it parks there and completes the level.
+    w.placeBus(1, Vec3(0, 0, 117));
+    for (int i = 0; i < 90 && !frozen(w, 1); ++i) w.frames();
+    EXPECT_TRUE(frozen(w, 1));
+    w.seconds(6.1f);
+    EXPECT_TRUE(w.level.completeDialog->activeSelf());
     EXPECT_EQ(w.world.loggedCount("MissingReference"), 0u) << w.world.logText();
 }
 
@@ -141,16 +149,16 @@ TEST(HotelValet, SteppingOutAfterTheHandOverPutsTheValetBesideTheBus) {
 
 }  // namespace
 
-// Found while writing the valet's test: once the driver has stepped out
-// beside bus 1 and only bus 1 is released, the bus's "sitcar" collider no
-// longer enters fixed trigger volumes (its body's other collider still
-// does). Kept here, switched off, as the smallest scene that shows it.
-TEST(HotelValet, DISABLED_TheReleasedBusStillEntersTheFinalSpotAfterTheDriverSteppedOut) {
+// A frozen bus released and moved in the same frame, before a physics step,
+// loses its "sitcar" collider from the world (its root collider still meets
+// trigger volumes; a ray finds no "sitcar" box). No mission moves a bus it
+// has just released, so the levels do not meet it; kept here, switched off,
+// as the smallest scene that shows it.
+TEST(HotelValet, DISABLED_ABusReleasedAndMovedInOneFrameStillEntersTheFinalSpot) {
     FootWorld w{"hotel_valet.json", 1};
     ASSERT_TRUE(w.loaded);
     w.press("Canvas/Exit");
-    w.frames(3);
-    w.get<sk::RigidBody>("Cars/Bus1").setKinematic(false);
+    w.e.findOfType<ExitCarScript>()->CarKinematicFalse();
     w.placeBus(1, Vec3(0, 0, 117));
     w.frames(30);
     EXPECT_GT(w.get<sk::Image>("Canvas/FinalBar").fillAmount(), 0);
