@@ -16,6 +16,13 @@ tmp="$(mktemp -d "${TMPDIR:-/tmp}/models.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
 "$py" "$root/tools/content/models/make_models.py" "$tmp" >/dev/null
 status=0
+# The city of the bus levels (tools/content/city_map.py): its prefabs and route data.
+"$py" "$root/tools/content/city_map.py" --out "$tmp/city"
+for f in "$tmp"/city/content/prefabs/city/city*.json "$tmp"/city/content/data/city_*.json; do
+  rel="${f#"$tmp"/city/}"
+  if [[ ! -f "$root/$rel" ]]; then echo "new: $rel (not committed)"; status=1
+  elif ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run tools/content/city_map.py)"; status=1; fi
+done
 for f in "$tmp"/*.glb; do
   name="$(basename "$f")"
   committed="$root/content/models/$name"
