@@ -1,5 +1,6 @@
 #include "effects/register.h"
 
+#include "effects/city_lighting.h"
 #include "effects/emission_script.h"
 #include "effects/flame_animation.h"
 #include "effects/police_lights.h"
@@ -20,6 +21,7 @@ void registerEffectsTypes() {
     sk::registerType<slowmotiontest>();
     sk::registerType<testanimator>();
     sk::registerType<TestScript>();
+    sk::registerType<CityLighting>();
 }
 
 }  // namespace effects

@@ -14,7 +14,6 @@ bool GameplayScript::isGameStarted = false;
 bool GameplayScript::isGameComplete = false;
 int32_t GameplayScript::countteleport = 0;
 int32_t GameplayScript::cratecount = 0;
-int32_t GameConstants::enviormentNo = 1;
 
 namespace {
 

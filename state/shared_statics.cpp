@@ -8,4 +8,6 @@ float PlayerControllerStatics::moveVertical = 0;
 
 bool StuntFinalPositionStatics::isOver = false;
 
+int32_t GameConstantsStatics::enviormentNo = 1;
+
 }  // namespace state

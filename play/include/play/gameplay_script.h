@@ -10,6 +10,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui/widgets.h"
+#include "state/shared_statics.h"
 
 class GameplayScript : public sk::Behaviour {
     SK_TYPE(GameplayScript, sk::Behaviour)
@@ -83,11 +84,9 @@ public:
     void onFirstFrame() override;
 };
 
-// Holds the environment chosen in the environment selection.
-class GameConstants {
-public:
-    static int32_t enviormentNo;
-};
+// Holds the environment chosen in the environment selection (the value lives
+// in state/, where the city's lighting reads it too).
+class GameConstants : public state::GameConstantsStatics {};
 
 // An empty marker component some scenes carry.
 class GameConstant : public sk::Behaviour {

@@ -23,4 +23,10 @@ struct StuntFinalPositionStatics {
     static bool isOver;
 };
 
+// The environment chosen in the menus: 1 day, 2 dusk, 3 night. The city's
+// lighting reads it on its first frame.
+struct GameConstantsStatics {
+    static int32_t enviormentNo;
+};
+
 }  // namespace state
