@@ -58,12 +58,12 @@ def level_scene(level, city_objects, start, start_yaw, lighting_objects):
     objs.extend(S.audio_objects())
     objs.append({"name": "BusDoor", "components": [{"type": "BusDoor"}]})
 
-    final_fields = {"parkingImage": "Canvas/Hud/FinalBar/Fill", "MainCamera": "Main Camera",
+    final_fields = {"parkingImage": "Canvas/Hud/FinalBar", "MainCamera": "Main Camera",
                     "ParkingCamera": "FinalParkingCamera", "Buses": [None] * 5,
                     "Characters": "FinalPosition/Characters"}
     if has_pickup:
         pick = level.stops[0]
-        pick_fields = {"parkingImage": "Canvas/Hud/ParkingBar/Fill", "MainCamera": "Main Camera",
+        pick_fields = {"parkingImage": "Canvas/Hud/ParkingBar", "MainCamera": "Main Camera",
                        "ParkingCamera": "ParkingCamera", "Buses": [None] * 5,
                        "OpenGateButton": "Canvas/Hud/DoorButton", "FinalPosition": "FinalPosition"}
         bay, end, cam = S.stop_objects(mats, pick, "ParkingPosition", False, "ParkingCamera", level.people[0], pick_fields)
@@ -194,12 +194,102 @@ def write_dev(out_dir):
     print("route length %.0f m" % polyline_length([(x, z) for x, z, _ in lv.route]))
 
 
+# ---- the six levels on the city ---------------------------------------------------------------
+
+CITY_DATA = os.path.join(ROOT, "content", "data", "city_roads.json")
+SHELTER = (2.2, 0)  # the bay tile's boarding point, from the bay's centre (right of the bus)
+
+# Bays get tighter as the levels go on: the trigger volume's width (how far
+# into the bay the bus must pull over, from the bay's centre line) and length.
+PASSENGER_LEVELS = [
+    # number, pick-up, final, metres driven before the pick-up, trigger, people (pick-up, final), title, text
+    (11, "Bay8", "Bay5", 330, (3.0, 16), (["woman", "man"], ["man"]),
+     "First run", "Pull into the bay at the stop ahead, open the door for the passenger, then take them to the stop on the north side of town."),
+    (12, "Bay3", "Bay1", 450, (2.6, 12), (["man", "elderly"], ["elderly"]),
+     "Across the middle", "Pick the passenger up at the stop on the east street and drop them at the stop in the south-west."),
+    (13, "Bay5", "Bay2", 400, (2.2, 9), (["elderly", "woman"], ["woman"]),
+     "North to west", "A passenger waits on the north ring road. Bring them to the stop by the west park. Pull right into the bays."),
+    (14, "Bay7", "Bay6", 900, (1.8, 6), (["woman", "elderly", "man"], ["woman"]),
+     "Across the city", "Collect the passenger on the west ring road and drive them right across the city to the east side. The bays are tight: park deep in them."),
+]
+TRIAL_LEVELS = [
+    # number, via nodes, final, metres before the first via, checkpoints, people at the final stop, title, text
+    (15, [175], "Bay1", 350, 8, ["man"],
+     "Checkpoint run", "Drive through every checkpoint before the clock runs out: each one adds 15 seconds. Finish at the bus stop."),
+    (16, [186, 216], "Bay4", 250, 10, ["elderly"],
+     "Grand tour", "Ten checkpoints round the city, 15 seconds for each. Finish in the bay on the south ring road."),
+]
+# The clocks (seconds) and the star thresholds (least time left for 3, 2 and 1
+# stars): star1 at most 80 % of what the scripted player keeps with the
+# slowest bus, star2 half of that, star3 1 s.
+# The passenger levels give about 1.5 times the scripted player's time with
+# the slowest bus (bus 5), less as the levels go on; a trial's own clock
+# about 1.3 times, less what its checkpoints add, and the level controller
+# (whose time left the stars come from) the trial's time, the checkpoints'
+# and 15 s more.
+TIMES = {11: (150, (40, 20, 1)), 12: (210, (55, 27.5, 1)), 13: (285, (70, 35, 1)), 14: (335, (80, 40, 1)),
+         15: (85, (50, 25, 1)), 16: (140, (65, 32.5, 1))}
+
+
+def city_levels():
+    import bus_levels_routes as R
+    with open(CITY_DATA) as f:
+        roads = R.CityRoads(json.load(f))
+    out = []
+    for number, pick, final, pre, trigger, people, title, text in PASSENGER_LEVELS:
+        first = roads.bay_lanes(pick)[0]
+        start_lane = R.start_before(roads, first["from"], pre)
+        pts, start, heading, _ = R.plan(roads, start_lane, [("bay", pick), ("final", final)])
+        stops = [S.Stop(tuple(roads.stops[b]["position"]), roads.stops[b]["heading"], trigger, SHELTER) for b in (pick, final)]
+        lt, stars = TIMES[number]
+        lv = Level(number, title, text, "passenger", lt, stars, pts, stops, people=people)
+        out.append((lv, start, heading))
+    for number, vias, final, pre, count, people, title, text in TRIAL_LEVELS:
+        start_lane = R.start_before(roads, vias[0], pre)
+        pts, start, heading, driven = R.plan(roads, start_lane, [("via", v) for v in vias] + [("final", final)])
+        total = R.length(pts)
+        cps = []
+        for (x, y, z, h, _) in R.pick_checkpoints(driven, count, total):
+            # Across the whole street: the road's centre line is 1.75 m left of the lane.
+            a = math.radians(h)
+            cps.append((round(x - 1.75 * math.cos(a), 2), y + 0.15, round(z + 1.75 * math.sin(a), 2), h, 8.0))
+        stop = S.Stop(tuple(roads.stops[final]["position"]), roads.stops[final]["heading"], (3.0, 16), SHELTER)
+        trial, stars = TIMES[number]
+        lv = Level(number, title, text, "trial", trial + 15 * count + 15, stars, pts, [stop], cps, trial,
+                   people=[[], people])
+        out.append((lv, start, heading))
+    return out
+
+
+def city_outputs():
+    files = {}
+    levels = city_levels()
+    city = [{"prefab": "prefabs/city/city.json", "name": "City"}]
+    for lv, start, heading in levels:
+        files["content/scenes/level%d.json" % lv.number] = dump(level_scene(lv, city, start, heading, []))
+    files["tools/bots/routes/bus_route_data.h"] = route_header([lv for lv, _, _ in levels])
+    return files, levels
+
+
 def main(argv):
     if len(argv) > 2 and argv[1] == "--dev":
         write_dev(argv[2])
         return 0
-    print("bus_levels.py: the city's road data is needed (content/data/city_roads.json)", file=sys.stderr)
-    return 2
+    files, levels = city_outputs()
+    if len(argv) > 1 and argv[1] == "--check":
+        bad = 0
+        for rel, text in sorted(files.items()):
+            path = os.path.join(ROOT, rel)
+            if not os.path.exists(path) or open(path).read() != text:
+                print("bus_levels.py: %s differs from what the generator writes" % rel)
+                bad = 1
+        return bad
+    for rel, text in sorted(files.items()):
+        with open(os.path.join(ROOT, rel), "w") as f:
+            f.write(text)
+    for lv, _, _ in levels:
+        print("Level%d: %s, route %.0f m, %d checkpoints" % (lv.number, lv.kind, polyline_length([(x, z) for x, z, _ in lv.route]), len(lv.checkpoints)))
+    return 0
 
 
 if __name__ == "__main__":

@@ -89,13 +89,15 @@ def speedometer():
 
 
 def parking_bar(name):
-    """The parking progress: a rounded track with the accent bar filling from the left, hidden until the bus is in a bay."""
-    return {"name": name, "active": False, "components": [rect(0.5, 1, 0, -E - 64 - 30 - 40, 420, 36), base(PANEL, 18)],
+    """The parking progress, hidden until the bus is in a bay: the accent bar fills from the left
+    under a faint track drawn over it, so the empty bar still shows its length."""
+    return {"name": name, "active": False, "components": [rect(0.5, 1, 0, -E - 64 - 30 - 40, 404, 22), {"type": "Image", "fields": {
+                "sprite": "ui/round", "color": ACCENT, "filled": True, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0,
+                "raycastTarget": False}}],
             "children": [
-                {"name": "Fill", "components": [rect(0.5, 0.5, 0, 0, 404, 22), {"type": "Image", "fields": {
-                    "sprite": "ui/round", "color": ACCENT, "filled": True, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0,
-                    "raycastTarget": False}}]},
-                label("Label", "PARKING", 0.5, 0.5, 0, 34, 300, 28, 20)]}
+                {"name": "Track", "components": [rect(0.5, 0.5, 0, 0, 420, 36), {"type": "Image", "fields": {
+                    "sprite": "ui/round", "slice": 18, "color": [1, 1, 1, 0.22], "raycastTarget": False}}]},
+                label("Label", "PARKING", 0.5, 0.5, 0, 36, 300, 28, 20)]}
 
 
 def hud(door_bindings):

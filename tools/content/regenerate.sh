@@ -41,6 +41,8 @@ for f in "$tmp"/city/content/prefabs/city/city*.json "$tmp"/city/content/data/ci
   if [[ ! -f "$root/$rel" ]]; then echo "new: $rel (not committed)"; status=1
   elif ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run tools/content/city_map.py)"; status=1; fi
 done
+# The bus levels on the city and their scripted players' routes (tools/content/bus_levels.py).
+"$py" "$root/tools/content/bus_levels.py" --check || status=1
 if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; fi
 [[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/"
 exit $status
