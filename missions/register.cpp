@@ -5,6 +5,11 @@
 #include "missions/fine_position.h"
 #include "missions/hotel_valet.h"
 #include "missions/traffic_stop.h"
+#include "missions/bus_door.h"
+#include "missions/checkpoint_script.h"
+#include "missions/final_position_script.h"
+#include "missions/follow_cameras.h"
+#include "missions/parking_position_script.h"
 
 namespace missions {
 
@@ -19,6 +24,14 @@ void registerMissionsTypes() {
     sk::registerType<ExitCarScript>();
     sk::registerType<PlayerSitInCar>();
     sk::registerType<CarPointerScript>();
+    sk::registerType<ParkingPositionScript>();
+    sk::registerType<PassengerEndPosition>();
+    sk::registerType<FinalPositionScript>();
+    sk::registerType<PassengerEndPositionFinalPosition>();
+    sk::registerType<BusDoor>();
+    sk::registerType<CheckPointScript>();
+    sk::registerType<Cameracontroller>();
+    sk::registerType<smoothcamera>();
 }
 
 }  // namespace missions

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_pointer.h"
 #include "engine/ui/ui_rect.h"
 #include "bots/soak_bot.h"
+#include "bots/routes/bus_routes.h"
 
 namespace sktools {
 
@@ -184,6 +185,7 @@ void registerStandardBots() {
     registerBot("drive", &driveAround);
     registerBot("play", &playLevel);
     registerBot("soak", &soak);
+    registerBusRoutes();
 }
 
 }  // namespace sktools

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# regenerate.sh: rebuilds every generated model into a temporary directory and
+# regenerate.sh: rebuilds every generated model (and the city of the bus levels) into a temporary directory and
 # reports any file that differs from the one in content/models/ (or is missing
 # on either side). Files equal but for the rounding of baked colours (another
 # processor may sum the occlusion rays in another order) are reported and
@@ -16,13 +16,6 @@ tmp="$(mktemp -d "${TMPDIR:-/tmp}/models.XXXXXX")"
 trap 'rm -rf "$tmp"' EXIT
 "$py" "$root/tools/content/models/make_models.py" "$tmp" >/dev/null
 status=0
-# The city of the bus levels (tools/content/city_map.py): its prefabs and route data.
-"$py" "$root/tools/content/city_map.py" --out "$tmp/city"
-for f in "$tmp"/city/content/prefabs/city/city*.json "$tmp"/city/content/data/city_*.json; do
-  rel="${f#"$tmp"/city/}"
-  if [[ ! -f "$root/$rel" ]]; then echo "new: $rel (not committed)"; status=1
-  elif ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run tools/content/city_map.py)"; status=1; fi
-done
 for f in "$tmp"/*.glb; do
   name="$(basename "$f")"
   committed="$root/content/models/$name"
@@ -41,6 +34,15 @@ for f in "$root"/content/models/*.glb; do
   [[ -e "$f" ]] || continue
   [[ -f "$tmp/$(basename "$f")" ]] || { echo "stale: content/models/$(basename "$f") (no generator makes it)"; status=1; }
 done
+# The city of the bus levels (tools/content/city_map.py): its prefabs and route data.
+"$py" "$root/tools/content/city_map.py" --out "$tmp/city"
+for f in "$tmp"/city/content/prefabs/city/city*.json "$tmp"/city/content/data/city_*.json; do
+  rel="${f#"$tmp"/city/}"
+  if [[ ! -f "$root/$rel" ]]; then echo "new: $rel (not committed)"; status=1
+  elif ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run tools/content/city_map.py)"; status=1; fi
+done
+# The bus levels on the city and their scripted players' routes (tools/content/bus_levels.py).
+"$py" "$root/tools/content/bus_levels.py" --check || status=1
 if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; fi
 [[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/"
 exit $status
