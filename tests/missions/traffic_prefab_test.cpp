@@ -1,5 +1,5 @@
 // The traffic prefabs as a level places them: cars on a looping street, each
-// with the stop zone behind it, and a bus with its zones ahead and behind.
+// with the stop zone behind it, and a bus with its zone behind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,7 +26,7 @@ std::string ignoredLayers() {
         out += "]";
     };
     for (int l = 0; l < 32; ++l)
-        if (l != 9) add(10, l);
+        if (l != 14) add(10, l);
     for (int l = 0; l < 32; ++l)
         if (l != 12 && l != 10) add(11, l);
     add(13, 12);
@@ -97,7 +97,7 @@ TEST_F(Street, CarsGiveWayToTheStoppedCarAheadAndNeverToThemselves) {
     EXPECT_GT(along("Behind"), before + 10);
 }
 
-TEST_F(Street, TrafficWaitsForTheBusAheadAndBehindIt) {
+TEST_F(Street, TrafficWaitsBehindAStandingBus) {
     build(car("Car", "sedan", 0, 9) + R"(, { "name": "Bus", "transform": { "position": [0, 0, 60] },
         "components": [ { "type": "RigidBody", "fields": { "mass": 12000, "isKinematic": true } },
                         { "type": "BoxCollider", "fields": { "center": [0, 1.5, 0], "size": [2.5, 3, 12] } } ],

@@ -10,6 +10,7 @@
 #include "engine/ui/ui_rect.h"
 #include "bots/soak_bot.h"
 #include "bots/routes/bus_routes.h"
+#include "bots/routes/foot_routes.h"
 
 namespace sktools {
 
@@ -186,6 +187,7 @@ void registerStandardBots() {
     registerBot("play", &playLevel);
     registerBot("soak", &soak);
     registerBusRoutes();
+    registerFootRoutes();
 }
 
 }  // namespace sktools

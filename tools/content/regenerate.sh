@@ -43,6 +43,9 @@ for f in "$tmp"/city/content/prefabs/city/city*.json "$tmp"/city/content/data/ci
 done
 # The bus levels on the city and their scripted players' routes (tools/content/bus_levels.py).
 "$py" "$root/tools/content/bus_levels.py" --check || status=1
+# The traffic prefabs and the on-foot levels (tools/content/traffic_prefabs.py, foot_levels.py).
+"$py" "$root/tools/content/traffic_prefabs.py" --check || status=1
+"$py" "$root/tools/content/foot_levels.py" --check || status=1
 if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; fi
 [[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/"
 exit $status
