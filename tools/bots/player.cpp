@@ -12,6 +12,8 @@
 #include "bots/routes/proving_ground.h"
 #include "bots/soak_bot.h"
 #include "bots/menu_bots.h"
+#include "bots/routes/bus_routes.h"
+#include "bots/routes/foot_routes.h"
 
 namespace sktools {
 
@@ -190,6 +192,8 @@ void registerStandardBots() {
     registerMenuBots();
     registerBallrunRoutes();
     registerProvingGroundRoute();
+    registerBusRoutes();
+    registerFootRoutes();
 }
 
 }  // namespace sktools

@@ -29,6 +29,112 @@ def keys(*rows):
     return [[round(v, 4) for v in row] for row in rows]
 
 
+# The dance lasts as long as the traffic-stop level's closing dance (17 s)
+# and a bar more: nine two-second bars, each a move of its own, so the
+# policeman never repeats himself while the level watches him.
+BAR = 2.0
+DANCE_BARS = ["wave", "wave", "pump", "pump", "spin", "step", "step", "wave", "spin"]
+DANCE_LENGTH = BAR * len(DANCE_BARS)
+
+
+def dance_bar(move, stoop):
+    """One bar: part -> [(t, x, y, z)] for t in [0, BAR); "HipsPos" holds (t, dx, dy, 0)."""
+    bounce = [(0, 0, 0, 0), (0.25, 0, -0.06, 0), (0.5, 0, 0, 0), (0.75, 0, -0.06, 0), (1, 0, 0, 0),
+              (1.25, 0, -0.06, 0), (1.5, 0, 0, 0), (1.75, 0, -0.06, 0)]
+    knees = {"ThighL": [(t, -5 if i % 2 == 0 else -25, 0, 0) for i, t in enumerate([0, .25, .5, .75, 1, 1.25, 1.5, 1.75])],
+             "ShinL": [(t, 10 if i % 2 == 0 else 45, 0, 0) for i, t in enumerate([0, .25, .5, .75, 1, 1.25, 1.5, 1.75])]}
+    knees["ThighR"], knees["ShinR"] = knees["ThighL"], knees["ShinL"]
+    if move == "wave":
+        # One arm up and waving, the other on the beat at the side; they change over each bar.
+        return dict(knees, **{
+            "HipsPos": bounce,
+            "Hips": [(0, 0, 0, 7), (0.5, 0, 0, -7), (1, 0, 0, 7), (1.5, 0, 0, -7)],
+            "Torso": [(0, stoop, 10, -10), (0.5, stoop, -10, 10), (1, stoop, 10, -10), (1.5, stoop, -10, 10)],
+            "Head": [(0, -stoop, 0, 6), (0.25, 10 - stoop, 0, 0), (0.5, -stoop, 0, -6), (0.75, 10 - stoop, 0, 0),
+                     (1, -stoop, 0, 6), (1.25, 10 - stoop, 0, 0), (1.5, -stoop, 0, -6), (1.75, 10 - stoop, 0, 0)],
+            "UpperArmL": [(0, -20, 0, -150), (0.5, -20, 0, -130), (0.9, -20, 0, -150), (1.1, -30, 0, -25),
+                          (1.5, 30, 0, -20), (1.9, -30, 0, -25)],
+            "UpperArmR": [(0, -30, 0, 25), (0.5, 30, 0, 20), (0.9, -30, 0, 25), (1.1, -20, 0, 150),
+                          (1.5, -20, 0, 130), (1.9, -20, 0, 150)],
+            "ForearmL": [(0, 0, 0, -30), (0.25, 0, 0, 20), (0.5, 0, 0, -30), (0.75, 0, 0, 20), (1, 0, 0, -30),
+                         (1.1, -70, 0, 0), (1.9, -70, 0, 0)],
+            "ForearmR": [(0, -70, 0, 0), (0.9, -70, 0, 0), (1, 0, 0, 30), (1.25, 0, 0, -20), (1.5, 0, 0, 30),
+                         (1.75, 0, 0, -20), (1.9, 0, 0, 30)]})
+    if move == "pump":
+        # Both fists punch the sky on the beat.
+        up, down = (-20, 0, -165), (-60, 0, -30)
+        ts = [0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75]
+        arm = [(t,) + (up if i % 2 == 0 else down) for i, t in enumerate(ts)]
+        mirror = [(t, x, y, -z) for t, x, y, z in arm]
+        return dict(knees, **{
+            "HipsPos": bounce,
+            "Hips": [(0, 0, 0, 0)],
+            "Torso": [(0, stoop - 6, 0, 0), (0.25, stoop + 6, 0, 0), (0.5, stoop - 6, 0, 0), (0.75, stoop + 6, 0, 0),
+                      (1, stoop - 6, 0, 0), (1.25, stoop + 6, 0, 0), (1.5, stoop - 6, 0, 0), (1.75, stoop + 6, 0, 0)],
+            "Head": [(0, -stoop - 12, 0, 0), (0.25, -stoop + 6, 0, 0), (0.5, -stoop - 12, 0, 0), (0.75, -stoop + 6, 0, 0),
+                     (1, -stoop - 12, 0, 0), (1.25, -stoop + 6, 0, 0), (1.5, -stoop - 12, 0, 0), (1.75, -stoop + 6, 0, 0)],
+            "UpperArmL": arm, "UpperArmR": mirror,
+            "ForearmL": [(t, -10 if i % 2 == 0 else -90, 0, 0) for i, t in enumerate(ts)],
+            "ForearmR": [(t, -10 if i % 2 == 0 else -90, 0, 0) for i, t in enumerate(ts)]})
+    if move == "spin":
+        # A full turn on the spot, arms out; the turn carries into the bars after it.
+        return {
+            "HipsPos": [(0, 0, 0, 0), (0.5, 0, -0.04, 0), (1, 0, 0.02, 0), (1.5, 0, -0.04, 0)],
+            "Hips": [(0, 0, 0, 0), (0.5, 0, 90, 0), (1, 0, 180, 0), (1.5, 0, 270, 0), (BAR, 0, 360, 0)],
+            "Torso": [(0, stoop, 0, 0), (1, stoop - 4, 0, 0)],
+            "Head": [(0, -stoop, 0, 0), (1, -stoop + 8, 0, 0)],
+            "UpperArmL": [(0, 0, 0, -85), (1, 0, 0, -95)], "UpperArmR": [(0, 0, 0, 85), (1, 0, 0, 95)],
+            "ForearmL": [(0, 0, 0, -10), (1, 0, 0, 10)], "ForearmR": [(0, 0, 0, 10), (1, 0, 0, -10)],
+            "ThighL": [(0, -10, 0, 0), (1, -30, 0, 0)], "ThighR": [(0, 0, 0, 0), (1, 5, 0, 0)],
+            "ShinL": [(0, 20, 0, 0), (1, 60, 0, 0)], "ShinR": [(0, 5, 0, 0), (1, 5, 0, 0)]}
+    if move == "step":
+        # Side to side, clapping on every other beat.
+        return {
+            "HipsPos": [(0, -0.12, 0, 0), (0.5, 0, -0.05, 0), (1, 0.12, 0, 0), (1.5, 0, -0.05, 0)],
+            "Hips": [(0, 0, 0, -6), (0.5, 0, 0, 0), (1, 0, 0, 6), (1.5, 0, 0, 0)],
+            "Torso": [(0, stoop, -12, 6), (1, stoop, 12, -6)],
+            "Head": [(0, -stoop, 10, 0), (1, -stoop, -10, 0)],
+            "UpperArmL": [(0, -40, 0, -20), (0.5, -70, 0, 15), (1, -40, 0, -20), (1.5, -70, 0, 15)],
+            "UpperArmR": [(0, -40, 0, 20), (0.5, -70, 0, -15), (1, -40, 0, 20), (1.5, -70, 0, -15)],
+            "ForearmL": [(0, -40, 0, 0), (0.5, -80, 0, 0), (1, -40, 0, 0), (1.5, -80, 0, 0)],
+            "ForearmR": [(0, -40, 0, 0), (0.5, -80, 0, 0), (1, -40, 0, 0), (1.5, -80, 0, 0)],
+            "ThighL": [(0, -25, 0, -10), (0.5, -5, 0, 0), (1, 0, 0, 0), (1.5, -5, 0, 0)],
+            "ThighR": [(0, 0, 0, 0), (0.5, -5, 0, 0), (1, -25, 0, 10), (1.5, -5, 0, 0)],
+            "ShinL": [(0, 40, 0, 0), (0.5, 10, 0, 0), (1, 5, 0, 0), (1.5, 10, 0, 0)],
+            "ShinR": [(0, 5, 0, 0), (0.5, 10, 0, 0), (1, 40, 0, 0), (1.5, 10, 0, 0)]}
+    raise ValueError(move)
+
+
+def dance_tracks(path, hy, stoop):
+    parts = ["HipsPos", "Hips"] + LIMBS
+    rows = {p: [] for p in parts}
+    turned = 0  # whole turns the spins have made so far
+    for i, move in enumerate(DANCE_BARS):
+        bar = dance_bar(move, stoop)
+        t0 = i * BAR
+        for p in parts:
+            for t, x, y, z in bar[p]:
+                if t >= BAR:
+                    continue  # the bar's closing pose is the next bar's opening one
+                if p == "Hips":
+                    y += 360 * turned
+                rows[p].append((t0 + t, x, y, z))
+        if move == "spin":
+            turned += 1
+    # Back to the opening pose at the end; the loop starts over from it.
+    first = dance_bar(DANCE_BARS[0], stoop)
+    for p in parts:
+        t, x, y, z = first[p][0]
+        if p == "Hips":
+            y += 360 * turned
+        rows[p].append((DANCE_LENGTH, x, y, z))
+    tracks = [{"path": path("Hips"), "property": "position",
+               "keys": keys(*[(t, dx, hy + dy, 0) for t, dx, dy, _ in rows["HipsPos"]])}]
+    for p in ["Hips"] + LIMBS:
+        tracks.append({"path": path(p), "property": "rotation", "keys": keys(*rows[p])})
+    return tracks
+
+
 def person_clips(key):
     p = people.PEOPLE[key]
     j = people.JOINTS[key]
@@ -81,36 +187,10 @@ def person_clips(key):
         rot("ForearmL", (0, -12, 0, 0), (0.5, -38, 0, 0), (1, -12, 0, 0)),
         rot("ForearmR", (0, -38, 0, 0), (0.5, -12, 0, 0), (1, -38, 0, 0)),
     ]
-    dance = [
-        hips_pos((0, 0), (0.25, -0.06), (0.5, 0), (0.75, -0.06), (1, 0), (1.25, -0.06), (1.5, 0), (1.75, -0.06),
-                 (2, 0)),
-        rot("Hips", (0, 0, 0, 7), (0.5, 0, 0, -7), (1, 0, 0, 7), (1.5, 0, 0, -7), (2, 0, 0, 7)),
-        rot("Torso", (0, stoop, 10, -10), (0.5, stoop, -10, 10), (1, stoop, 10, -10), (1.5, stoop, -10, 10),
-            (2, stoop, 10, -10)),
-        rot("Head", (0, -stoop, 0, 6), (0.25, 10 - stoop, 0, 0), (0.5, -stoop, 0, -6), (0.75, 10 - stoop, 0, 0),
-            (1, -stoop, 0, 6), (1.25, 10 - stoop, 0, 0), (1.5, -stoop, 0, -6), (1.75, 10 - stoop, 0, 0),
-            (2, -stoop, 0, 6)),
-        # One arm up and waving, the other on the beat at the side; they change over each bar.
-        rot("UpperArmL", (0, -20, 0, -150), (0.5, -20, 0, -130), (0.9, -20, 0, -150), (1.1, -30, 0, -25),
-            (1.5, 30, 0, -20), (1.9, -30, 0, -25), (2, -20, 0, -150)),
-        rot("UpperArmR", (0, -30, 0, 25), (0.5, 30, 0, 20), (0.9, -30, 0, 25), (1.1, -20, 0, 150),
-            (1.5, -20, 0, 130), (1.9, -20, 0, 150), (2, -30, 0, 25)),
-        rot("ForearmL", (0, 0, 0, -30), (0.25, 0, 0, 20), (0.5, 0, 0, -30), (0.75, 0, 0, 20), (1, 0, 0, -30),
-            (1.1, -70, 0, 0), (1.9, -70, 0, 0), (2, 0, 0, -30)),
-        rot("ForearmR", (0, -70, 0, 0), (0.9, -70, 0, 0), (1, 0, 0, 30), (1.25, 0, 0, -20), (1.5, 0, 0, 30),
-            (1.75, 0, 0, -20), (1.9, 0, 0, 30), (2, -70, 0, 0)),
-        rot("ThighL", (0, -5, 0, 0), (0.25, -25, 0, 0), (0.5, -5, 0, 0), (0.75, -25, 0, 0), (1, -5, 0, 0),
-            (1.25, -25, 0, 0), (1.5, -5, 0, 0), (1.75, -25, 0, 0), (2, -5, 0, 0)),
-        rot("ThighR", (0, -5, 0, 0), (0.25, -25, 0, 0), (0.5, -5, 0, 0), (0.75, -25, 0, 0), (1, -5, 0, 0),
-            (1.25, -25, 0, 0), (1.5, -5, 0, 0), (1.75, -25, 0, 0), (2, -5, 0, 0)),
-        rot("ShinL", (0, 10, 0, 0), (0.25, 45, 0, 0), (0.5, 10, 0, 0), (0.75, 45, 0, 0), (1, 10, 0, 0),
-            (1.25, 45, 0, 0), (1.5, 10, 0, 0), (1.75, 45, 0, 0), (2, 10, 0, 0)),
-        rot("ShinR", (0, 10, 0, 0), (0.25, 45, 0, 0), (0.5, 10, 0, 0), (0.75, 45, 0, 0), (1, 10, 0, 0),
-            (1.25, 45, 0, 0), (1.5, 10, 0, 0), (1.75, 45, 0, 0), (2, 10, 0, 0)),
-    ]
+    dance = dance_tracks(path, hy, stoop)
     return [{"name": "idle", "loop": True, "length": 4, "tracks": idle},
             {"name": "walk", "loop": True, "length": 1, "tracks": walk},
-            {"name": "dance", "loop": True, "length": 2, "tracks": dance}]
+            {"name": "dance", "loop": True, "length": DANCE_LENGTH, "tracks": dance}]
 
 
 def person(key):

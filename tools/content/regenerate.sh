@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# regenerate.sh: rebuilds every generated model into a temporary directory and
+# regenerate.sh: rebuilds every generated model (and the city of the bus levels) into a temporary directory and
 # reports any file that differs from the one in content/models/ (or is missing
 # on either side); the same for the generated scenes, the city of the bus
 # levels, its route data and the sounds in content/sounds/. Models equal but
@@ -74,6 +74,11 @@ for f in sorted(glob.glob(os.path.join(old, "*.wav"))):
 sys.exit(bad)
 PY
 then status=1; fi
+# The bus levels on the city and their scripted players' routes (tools/content/bus_levels.py).
+"$py" "$root/tools/content/bus_levels.py" --check || status=1
+# The traffic prefabs and the on-foot levels (tools/content/traffic_prefabs.py, foot_levels.py).
+"$py" "$root/tools/content/traffic_prefabs.py" --check || status=1
+"$py" "$root/tools/content/foot_levels.py" --check || status=1
 if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; cp "$tmp"/sounds/*.wav "$root/content/sounds/"; fi
 [[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/, all $(ls "$tmp"/sounds/*.wav | wc -l) sounds match content/sounds/"
 exit $status

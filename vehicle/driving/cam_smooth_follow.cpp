@@ -8,9 +8,7 @@
 using sk::Vec3;
 
 namespace {
-// The parking scenes hold pivots for the first four buses only.
-constexpr int kBusesWithPivots = 4;
-// The garage offers five buses.
+// The garage offers five buses, and each carries its "ParkingPivot".
 constexpr int kBusCount = 5;
 }  // namespace
 
@@ -35,8 +33,6 @@ void CamSmoothFollow::onFirstFrame() {
     // A level started without the garage (no bus chosen yet, or a value from
     // elsewhere) follows the first bus.
     if (n < 1 || n > kBusCount) n = 1;
-    // Bus 5 has no pivot in these scenes: the camera then has no target.
-    if (n > kBusesWithPivots) return;
     target = cars.child(n - 1).findChild("ParkingPivot");
 }
 

@@ -208,7 +208,7 @@ TEST(ParkingCamera, FollowsThePivotOfTheChosenBus) {
         int stored;  // -100: nothing stored
         int followed;  // bus number, 0: no target
     };
-    for (const Case c : {Case{-100, 1}, Case{2, 2}, Case{4, 4}, Case{5, 0}, Case{0, 1}, Case{9, 1}}) {
+    for (const Case c : {Case{-100, 1}, Case{2, 2}, Case{4, 4}, Case{5, 5}, Case{0, 1}, Case{9, 1}}) {
         sktest::TestWorld tw;
         sk::Engine& e = tw.engine();
         if (c.stored != -100) e.store().setInt("SelectedBus", c.stored);

@@ -1,0 +1,101 @@
+// The on-foot bus levels played through by their scripted player with each
+// of the five buses, and soaked with random input: the traffic stops end in
+// the fine (with and without the dance) and the hotel levels in the valet's
+// parking, within the clock.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ads/ad_service.h"
+#include "ads/scripted_ads.h"
+#include "bots/player.h"
+#include "engine/save_store.h"
+#include "engine/scene_manager.h"
+#include "game_types.h"
+#include "play/gameplay_script.h"
+#include "test_world.h"
+
+namespace {
+
+struct FootLevel {
+    sktest::TestWorld world;
+    sk::Engine& e = world.engine();
+
+    FootLevel(int level, int bus) {
+        skapp::registerGameTypes();
+        sktools::registerStandardBots();
+        ads::ScriptedAds(ads::AdService::get()).reset();
+        ads::AdService::get().attach(e, ads::AdSettings{});
+        e.store().setInt("CurrentLevel", level);
+        e.store().setInt("SelectedBus", bus);
+        EXPECT_TRUE(e.scenes().loadBuildList(e.config().contentDir + "/build.json"));
+        EXPECT_TRUE(e.scenes().switchTo(e.scenes().indexOf("Level" + std::to_string(level)))) << world.logText();
+    }
+    ~FootLevel() { ads::AdService::get().detach(); }
+    // Errors other than the bot's own notes (a control it let go of after the HUD hid it).
+    size_t gameErrors() const {
+        size_t n = 0;
+        for (const auto& l : sk::log().captured())
+            if (l.rfind("error: ", 0) == 0 && l.find("error: bot: ") != 0) ++n;
+        return n;
+    }
+};
+
+struct LevelRun {
+    int level;
+    int bus;
+};
+
+class FootLevels : public ::testing::TestWithParam<LevelRun> {};
+
+TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
+    const LevelRun r = GetParam();
+    FootLevel L(r.level, r.bus);
+    sktools::BotRunner bot(L.e, sktools::findBot("play"));
+    bool won = false;
+    for (int s = 0; s < 330 && !won && !bot.gaveUp(); ++s) {
+        L.e.runSeconds(1);
+        won = L.e.find("Canvas/LevelComplete") != nullptr;
+    }
+    ASSERT_TRUE(won) << L.world.logText();
+    const GameplayScript* g = L.e.findOfType<GameplayScript>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_GT(g->currentTime, g->star1) << "three stars for the scripted player";
+    EXPECT_EQ(L.e.store().getInt("level" + std::to_string(r.level + 1) + "stars", 0), 3);
+    EXPECT_EQ(L.gameErrors(), 0u) << L.world.logText();
+    if (r.level <= 18) {
+        EXPECT_TRUE(L.world.logged("Working"));
+        EXPECT_TRUE(L.world.logged("joystick false"));
+        EXPECT_EQ(L.e.find("FakePoliceMan") != nullptr, r.level == 17) << "the first traffic stop dances";
+    } else {
+        EXPECT_TRUE(L.world.logged("parking boy is here"));
+    }
+}
+
+// Soaked with the first bus and the longest one.
+class FootLevelSoak : public ::testing::TestWithParam<LevelRun> {};
+
+TEST_P(FootLevelSoak, RandomInputForAMinuteBreaksNothing) {
+    const LevelRun r = GetParam();
+    FootLevel L(r.level, r.bus);
+    sktools::BotRunner bot(L.e, sktools::findBot("soak"));
+    L.e.runSeconds(60);
+    EXPECT_EQ(L.world.loggedCount("error: soak: NaN pose"), 0u) << L.world.logText();
+    EXPECT_EQ(L.gameErrors(), 0u) << L.world.logText();
+}
+
+std::vector<LevelRun> runs(std::initializer_list<int> buses) {
+    std::vector<LevelRun> out;
+    for (int level = 17; level <= 20; ++level)
+        for (int bus : buses) out.push_back({level, bus});
+    return out;
+}
+
+std::string runName(const ::testing::TestParamInfo<LevelRun>& info) {
+    return "Level" + std::to_string(info.param.level) + "Bus" + std::to_string(info.param.bus);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBus, FootLevels, ::testing::ValuesIn(runs({1, 2, 3, 4, 5})), runName);
+INSTANTIATE_TEST_SUITE_P(FirstAndLongestBus, FootLevelSoak, ::testing::ValuesIn(runs({1, 5})), runName);
+
+}  // namespace
