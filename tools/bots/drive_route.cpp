@@ -260,8 +260,12 @@ PlayerTask driveBusLevel(Player& p, std::vector<RoutePoint> route, DriveStyle st
     const HudControls hud;
     co_await p.waitUntil([&p, &hud] { return p.isShown(hud.ok); }, 20);
     co_await p.waitFrames(10);
-    p.press(hud.ok);
-    co_await p.waitFrames(2);
+    // An advert may still cover the screen (arriving from the garage), and then
+    // the tap lands on it: tap OK again until the driving controls show.
+    for (int tries = 0; tries < 30 && !p.isShown(hud.accelerator); ++tries) {
+        if (p.isShown(hud.ok)) p.press(hud.ok);
+        co_await p.waitFrames(30);
+    }
     RouteDriver driver(p, std::move(route), style, hud);
     while (driver.update() != RouteDriver::Phase::Done) co_await p.waitFrames(1);
     co_await p.waitUntil([&p, &hud] { return p.isShown(hud.complete); }, 60);
