@@ -17,9 +17,9 @@ const CityLook kLooks[3] = {
     {{50, -30, 0}, {1.0f, 0.953f, 0.867f, 1}, 1.0f, {1, 1, 1, 1},
      {0.612f, 0.784f, 0.933f, 1}, 0.35f, {0, 0, 0, 1}, {0, 0, 0, 1}},
     {{14, -70, 0}, {1.0f, 0.62f, 0.38f, 1}, 0.8f, {1.25f, 0.72f, 0.62f, 1},
-     {0.62f, 0.56f, 0.72f, 1}, 0.32f, {1.0f, 0.78f, 0.42f, 1}, {0.28f, 0.22f, 0.12f, 1}},
+     {0.62f, 0.56f, 0.72f, 1}, 0.32f, {1.0f, 0.78f, 0.42f, 1}, {0.18f, 0.14f, 0.07f, 1}},
     {{35, 40, 0}, {0.55f, 0.65f, 1.0f, 1}, 0.0f, {0.1f, 0.12f, 0.3f, 1},
-     {0.55f, 0.65f, 1.0f, 1}, 0.2f, {1.0f, 0.82f, 0.5f, 1}, {0.5f, 0.4f, 0.22f, 1}},
+     {0.55f, 0.65f, 1.0f, 1}, 0.2f, {1.0f, 0.82f, 0.5f, 1}, {0.42f, 0.33f, 0.16f, 1}},
 };
 
 }  // namespace
@@ -63,7 +63,8 @@ void CityLighting::collect() {
     if (collected_) return;
     collected_ = true;
     if (sk::SceneObject* o = lampsUnder.get()) gather(*o, lampMaterial, lamps_);
-    if (sk::SceneObject* o = windowsUnder.get()) gather(*o, windowMaterial, windows_);
+    for (size_t i = 0; i < windowsUnder.size(); ++i)
+        if (sk::SceneObject* o = windowsUnder[i].get()) gather(*o, windowMaterial, windows_);
 }
 
 void CityLighting::onFirstFrame() {

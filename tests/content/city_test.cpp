@@ -252,7 +252,7 @@ TEST_F(City, TheLightingFindsTheLampsAndWindows) {
     auto& lighting = e().find("City/Lighting")->require<CityLighting>();
     EXPECT_EQ(lighting.environment, 1) << "a headless run plays by day";
     EXPECT_EQ(lighting.lampMaterialCount(), 1u) << "every street lamp shares the one LampGlow";
-    EXPECT_EQ(lighting.windowMaterialCount(), 5u) << "the glass of the five kinds of building";
+    EXPECT_EQ(lighting.windowMaterialCount(), 6u) << "the glass of the five kinds of building and the hotel's";
 }
 
 }  // namespace

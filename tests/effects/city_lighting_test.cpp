@@ -19,7 +19,7 @@ const char* const kScene = R"({ "objects": [
       { "name": "Sun", "components": [ { "type": "Light" } ] },
       { "name": "Sky", "components": [ { "type": "Sky", "fields": { "material": { "name": "Sky" } } } ] },
       { "name": "Lighting", "components": [ { "type": "CityLighting", "fields": {
-          "sun": "City/Sun", "sky": "City/Sky", "lampsUnder": "City/Static", "windowsUnder": "City/Static/Buildings" } } ] },
+          "sun": "City/Sun", "sky": "City/Sky", "lampsUnder": "City/Static", "windowsUnder": [ "City/Static/Buildings" ] } } ] },
       { "name": "Static", "children": [
           { "name": "Lamp1", "components": [ { "type": "MeshRenderer", "fields": { "materials": [ { "name": "LampGlow" } ] } } ] },
           { "name": "Lamp2", "components": [ { "type": "MeshRenderer", "fields": { "materials": [ { "name": "LampGlow" } ] } } ] },

@@ -16,11 +16,10 @@ every run.
     /usr/bin/python3 tools/content/city_map.py [--out <dir>]   (default: the repository)
 """
 import json
-import math
 import os
 import sys
 
-from city_map_layout import (BAYS, CELL, GRID, HOTEL, OPEN_FRONTS, PARKS, PLAZAS, cell_centre, road_cells)
+from city_map_layout import BAYS, CELL, GRID, PARKS, cell_centre, road_cells
 import city_map_lanes as lanes
 import city_map_lots as lots
 
@@ -85,8 +84,13 @@ def road_objects(roads):
             if (i, j) in roads:
                 continue
             x, z = cell_centre(i, j)
-            stem = "block_park" if (i, j) in PARKS else "block_plaza"
+            # Back yards behind the street rows: lawns (with a tree or two) and paved courts by turns.
+            yard = (i, j) not in PARKS and (i + j) % 3 == 0
+            stem = "block_park" if (i, j) in PARKS or yard else "block_plaza"
             ground.append(place(stem, "Block_%02d_%02d" % (i, j), x, z))
+            if yard:
+                for n, (dx, dz) in enumerate(((-8.5, -8.5), (8.5, 8.5))[: 1 + (i * 7 + j) % 2]):
+                    ground.append(place("tree", "YardTree_%02d_%02d_%d" % (i, j, n), x + dx, z + dz))
     return {"name": "CityRoads", "children": [
         {"name": "Tiles", "children": tiles},
         {"name": "Blocks", "children": ground},
@@ -132,7 +136,7 @@ def city_object(hotel):
             {"name": "Sky", "components": [{"type": "Sky", "fields": {
                 "material": {"name": "CitySky"}, "ambientColor": "#9CC8EE", "ambientIntensity": 0.35}}]},
             {"name": "Lighting", "components": [{"type": "CityLighting", "fields": {
-                "sun": "Sun", "sky": "Sky", "lampsUnder": "Static", "windowsUnder": "Static/Buildings"}}]},
+                "sun": "Sun", "sky": "Sky", "lampsUnder": "Static", "windowsUnder": ["Static/Buildings", "Hotel"]}}]},
             # Nothing under Static ever moves: it is merged into cells once, when the scene loads.
             {"name": "Static", "components": [{"type": "StaticGeometry"}], "children": [
                 {"prefab": "prefabs/city/city_roads.json", "name": "Roads"},
@@ -211,5 +215,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     main(sys.argv[1:])

@@ -5,7 +5,7 @@ the land beyond the walls. Every choice comes from a fixed hash of the cell,
 so the city is the same on every run."""
 import math
 
-from city_map_layout import (BAYS, CELL, GRID, HOTEL, OPEN_FRONTS, OPPOSITE, PARKS, PLAZAS, cell_centre)
+from city_map_layout import BAYS, CELL, HOTEL, OPEN_FRONTS, OPPOSITE, PARKS, PLAZAS, cell_centre
 
 HALF = CELL / 2
 LINE = 6.5              # the building line, from the road's centre line
@@ -17,9 +17,12 @@ KIT = {"a": ("building_a_4f", 12.0, 10.0), "b": ("building_b_6f", 15.0, 11.0),
        "c": ("building_c_8f", 18.0, 11.0), "d": ("building_d_2f", 9.0, 9.0),
        "e": ("building_e_3f", 12.0, 10.0)}
 # Rows that fill a 36 m front exactly, so the façades run on across tiles.
-ROWS_TALL = ["cc", "cdd", "bda", "ebd", "bad", "dcd", "dbe"]
-ROWS_LOW = ["aaa", "aea", "eea", "dddd", "ebd", "bda", "eae", "dbe"]
+# The centre is taller; the eight-floor block (the costliest to draw) stands
+# once in a row at most.
+ROWS_TALL = ["cdd", "bda", "ebd", "bad", "dcd", "dbe", "eae", "bde"]
+ROWS_LOW = ["aea", "eea", "dddd", "ebd", "eae", "dbe", "eee", "deb"]
 ROWS_SHALLOW = ["aaa", "aea", "eea", "dddd", "eae", "aee"]   # 10 m deep at most: behind a bay
+assert all(sum(KIT[k][1] for k in r) == CELL for r in ROWS_TALL + ROWS_LOW + ROWS_SHALLOW)
 CROSSINGS = {(5, 5), (8, 5), (1, 5), (4, 7), (12, 7), (9, 3)}
 HEADING = {"N": 0, "E": 90, "S": 180, "W": 270}
 VEC = {"N": (0, 1), "E": (1, 0), "S": (0, -1), "W": (-1, 0)}
@@ -317,7 +320,7 @@ def fill(roads):
 
 def outskirts(hx, hz):
     """The land beyond the walls and a skyline of blocks on it, so the town's edge never shows the void."""
-    far = 700.0
+    far = 2500.0   # past any camera's far plane, so the land meets the fog, never the sky's underside
     y = -0.05
     grass = [0.49, 0.73, 0.35]
     verts = [[-far, y, -far], [far, y, -far], [far, y, far], [-far, y, far],
@@ -331,7 +334,7 @@ def outskirts(hx, hz):
         "meshData": {"vertices": verts, "indices": idx, "colors": [grass] * 8},
         "materials": [{"name": "CityLand"}], "castShadows": False}}]}
     skyline = []
-    keys = "cbcbca"
+    keys = "cbc"
     n = 0
     for side, length in (("S", 2 * hx), ("N", 2 * hx), ("W", 2 * hz), ("E", 2 * hz)):
         u = VEC[side]
@@ -341,7 +344,7 @@ def outskirts(hx, hz):
         while s < length / 2 + 20:
             key = keys[hsh("sky", side, n) % len(keys)]
             stem, w, d = KIT[key]
-            gap = 6 + hsh("gap", side, n) % 14
+            gap = 14 + hsh("gap", side, n) % 18
             dist = depth + 26 + d / 2 + hsh("back", side, n) % 20
             px = u[0] * dist + t[0] * (s + w / 2)
             pz = u[1] * dist + t[1] * (s + w / 2)

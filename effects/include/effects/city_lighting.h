@@ -44,7 +44,7 @@ public:
     sk::Ref<sk::Sky> sky;
     sk::ObjectRef lampsUnder;               // every material named lampMaterial below it glows
     std::string lampMaterial = "LampGlow";
-    sk::ObjectRef windowsUnder;             // every material named windowMaterial below it glows
+    sk::Array<sk::ObjectRef> windowsUnder;  // every material named windowMaterial below these glows
     std::string windowMaterial = "Glass";
     // A scene that is always at one time of day (a night-only level, a
     // preview) sets 1, 2 or 3 here; 0 takes the menus' choice.
