@@ -29,6 +29,8 @@ void BusDoor::describe(sk::TypeBuilder<BusDoor>& t) {
 
 void BusDoor::OpenDoor() {
     open_ = missions::setDrivenBusDoor(engine(), true);
+    sk::SceneObject* bus = open_ ? missions::drivenBus(engine()) : nullptr;
+    bus_ = bus ? bus->ref() : sk::ObjectRef();
     frozenSeen_ = false;
 }
 
@@ -38,9 +40,8 @@ void BusDoor::CloseDoor() {
 }
 
 void BusDoor::everyFrame() {
-    if (!open_) return;
-    sk::SceneObject* bus = missions::drivenBus(engine());
-    sk::RigidBody* body = bus ? bus->get<sk::RigidBody>() : nullptr;
+    if (!open_ || !bus_) return;
+    sk::RigidBody* body = bus_->get<sk::RigidBody>();
     if (!body) return;
     // The door is opened while the bus stands frozen in the bay; the bay
     // releases it once the passenger is aboard.

@@ -190,7 +190,7 @@ def stop_objects(mats, stop, name, final, cam_name, people, script_fields, activ
     """The bay object (child 0 the guide, "arrow", "Characters"), its end trigger and parking camera."""
     w, l = stop.trigger
     guide_v, guide_t = frame_outline(3.0, l, 0.25, 0.02)
-    arrow_v, arrow_t = arrow_mesh(0.9)
+    arrow_v, arrow_t = arrow_mesh(1.3)
     accent = mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1])
     door = door_point()
     sx, sz = stop.shelter
@@ -212,8 +212,8 @@ def stop_objects(mats, stop, name, final, cam_name, people, script_fields, activ
     bay = {"name": name, "transform": {"position": rnd((stop.centre[0], stop.centre[1] + 1.5, stop.centre[2])), "rotation": [0, round(stop.yaw, 2), 0]},
            "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": rnd((w, 3.0, l))}},
                           {"type": "FinalPositionScript" if final else "ParkingPositionScript", "fields": script_fields}],
-           "children": [mesh("Guide", guide_v, guide_t, accent, (0, -1.5 + 0.01, 0)),
-                        mesh("arrow", arrow_v, arrow_t, accent, (0, 3.2, 0), (0, 90, 0)),
+           "children": [mesh("Guide", guide_v, guide_t, accent, (0, -1.5 + 0.035, 0)),
+                        mesh("arrow", arrow_v, arrow_t, accent, (0, 3.4, 0)),
                         characters]}
     if not active:
         bay["active"] = False
@@ -221,9 +221,10 @@ def stop_objects(mats, stop, name, final, cam_name, people, script_fields, activ
            "transform": {"position": rnd(stop.at((end_local[0], 1.0, end_local[2]))), "rotation": [0, round(stop.yaw, 2), 0]},
            "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": list(END_TRIGGER)}},
                           {"type": "PassengerEndPositionFinalPosition" if final else "PassengerEndPosition"}]}
-    # The parking camera stands on the kerb side ahead of the bus, high, and looks back at the door.
-    cam_at = stop.at((6.5, 5.5, 17))
-    look_at = stop.at((1.0, 1.2, 1.5))
+    # The parking camera hangs high over the kerb ahead of the bus, clear of the shop fronts and
+    # their awnings, and looks back down at the front door and the shelter.
+    cam_at = stop.at((2.2, 7.0, 16))
+    look_at = stop.at((1.0, 0.8, 2.5))
     cam = {"name": cam_name, "tag": "MainCamera", "active": False,
            "transform": {"position": rnd(cam_at), "rotation": look_rotation(cam_at, look_at)},
            "components": [{"type": "Camera", "fields": {"fieldOfView": 50, "farClip": 1500}}]}

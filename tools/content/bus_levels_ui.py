@@ -92,7 +92,7 @@ def parking_bar(name):
     """The parking progress, hidden until the bus is in a bay: the accent bar fills from the left
     under a faint track drawn over it, so the empty bar still shows its length."""
     return {"name": name, "active": False, "components": [rect(0.5, 1, 0, -E - 64 - 30 - 40, 404, 22), {"type": "Image", "fields": {
-                "sprite": "ui/round", "color": ACCENT, "filled": True, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0,
+                "color": ACCENT, "filled": True, "fillMethod": 0, "fillOrigin": 0, "fillAmount": 0,
                 "raycastTarget": False}}],
             "children": [
                 {"name": "Track", "components": [rect(0.5, 0.5, 0, 0, 420, 36), {"type": "Image", "fields": {

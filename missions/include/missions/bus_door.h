@@ -24,6 +24,7 @@ public:
     bool isOpen() const { return open_; }
 
 private:
+    sk::ObjectRef bus_;  // the bus whose door was opened
     bool open_ = false;
     bool frozenSeen_ = false;  // the bus has been frozen since the door opened
 };
