@@ -1,6 +1,7 @@
 #include "play/register.h"
 
 #include "engine/registry.h"
+#include "play/engine_note.h"
 #include "play/finish_zone.h"
 #include "play/gameplay_script.h"
 #include "play/objective_and_clock.h"
@@ -19,6 +20,7 @@ void registerPlayTypes() {
     sk::registerType<ObjectiveDialogScript>();
     sk::registerType<TimeTrialScript>();
     sk::registerType<FinishZone>();
+    sk::registerType<EngineNote>();
 }
 
 }  // namespace play

@@ -1,5 +1,6 @@
 // Proving Ground won as the "play" bot plays it, with each bus of the garage:
-// up the avenue with the on-screen pedals into the finish bay.
+// up the avenue with the on-screen pedals into the finish bay, the engine's
+// note rising as the bus gathers speed.
 #include <gtest/gtest.h>
 
 #include "bots/player.h"
@@ -24,8 +25,12 @@ TEST_P(ProvingGroundRoute, ThePlayBotDrivesTheChosenBusIntoTheFinishBay) {
     ASSERT_NE(finish, nullptr);
     sk::SceneObject* bus = e.find("Cars/Bus" + std::to_string(n));
     ASSERT_NE(bus, nullptr);
-    e.runSeconds(5);
+    auto& engineSound = e.require("EngineSound").require<sk::AudioSource>();
+    EXPECT_TRUE(engineSound.isPlaying());
+    e.runSeconds(8);
     EXPECT_FALSE(finish->finished()) << "the finish is up the avenue, not on the pad";
+    EXPECT_GT(engineSound.pitch, 1.0f) << "the engine note rises with the speed";
+    EXPECT_GT(engineSound.volume, 0.35f);
     for (int i = 0; i < 60 * 90 && !GameplayScript::isGameComplete; ++i) e.frame(1.0f / 60);
     ASSERT_TRUE(finish->finished()) << world.logText();
     EXPECT_TRUE(e.find("Canvas/LevelComplete")) << "won, not lost: " << world.logText();

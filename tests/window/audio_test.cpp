@@ -117,6 +117,29 @@ TEST(Audio, SeveralSourcesMixAndOneShotsReportTheirEnd) {
     EXPECT_GT(out[0], 0.9f);
 }
 
+TEST(Audio, APitchedVoicePlaysFasterOrSlowerBetweenItsSamples) {
+    // A ramp 0, 1, 2 ... 99 (in hundredths) shows where each voice reads.
+    auto ramp = std::make_shared<sk::AudioClip>();
+    for (int i = 0; i < 100; ++i) ramp->samples.push_back(static_cast<float>(i) / 100);
+    sk::AudioMixer mixer(48000);
+    auto up = mixer.play(ramp, 1.0f, false, 1);
+    mixer.setPitch(up, 2.0f);
+    float out[2 * 64];
+    mixer.mix(out, 10);
+    EXPECT_NEAR(out[2 * 9], 0.18f, 1e-6) << "twice as fast: frame 9 reads sample 18";
+    mixer.mix(out, 64);
+    EXPECT_EQ(mixer.takeFinished(), 1u) << "100 samples end after 50 frames";
+    auto down = mixer.play(ramp, 1.0f, true, 2);
+    mixer.setPitch(down, 0.5f);
+    mixer.mix(out, 4);
+    EXPECT_NEAR(out[2 * 1], 0.005f, 1e-6) << "half as fast: between samples 0 and 1";
+    EXPECT_NEAR(out[2 * 3], 0.015f, 1e-6);
+    mixer.setPitch(down, 100.0f);  // held to 4
+    mixer.mix(out, 30);
+    EXPECT_TRUE(mixer.isPlaying(down)) << "a pitched loop wraps round";
+    EXPECT_LT(out[2 * 29], 1.0f);
+}
+
 TEST(Audio, TheDummyDeviceStillEndsClips) {
     wintest::prepareEnvironment();
     sktest::TestWorld world;

@@ -323,7 +323,9 @@ objs.append(audio("LevelCompleteSound", "LevelCompleteSound"))
 objs.append(audio("LevelFailsound", "LevelFailsound"))
 # The driven bus's engine under the music, the boost while nitro is held, the
 # door at the finish.
-objs.append(audio("EngineSound", "bus_engine", True, True, 0.45))
+engine_sound = audio("EngineSound", "bus_engine", True, True, 0.35)
+engine_sound["components"].append({"type": "EngineNote"})  # pitched and louder with the speed
+objs.append(engine_sound)
 objs.append(audio("NitroSound", "nitro", False, False, 0.8))
 objs.append(audio("DoorSound", "bus_door", False, False, 0.9))
 

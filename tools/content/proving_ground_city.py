@@ -128,6 +128,11 @@ def city():
                     prop("tree", x + rnd.uniform(-12, 12), z + rnd.uniform(-12, 12), rnd.choice((0, 90, 180, -90)))
             elif not park and not near and rnd.random() < 0.5:
                 prop("kiosk", x, z, rnd.choice((0, 90, 180, -90)))
+            elif not park and abs(i - AVENUE) == 1:
+                # A small square by the avenue: a tree with a bench in its shade.
+                tx, tz = x + rnd.uniform(-6, 6), z + rnd.uniform(-6, 6)
+                prop("tree", tx, tz, rnd.choice((0, 90, 180, -90)))
+                prop("bench", tx + 2.5, tz, 90)
 
     # Along every straight street: buildings on the lots, lamps, trees and
     # street furniture on the pavements.

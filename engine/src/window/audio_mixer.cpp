@@ -119,6 +119,8 @@ AudioMixer::VoiceId AudioMixer::play(std::shared_ptr<const AudioClip> clip, floa
     v->raw = clip.get();
     v->clip = std::move(clip);
     v->position = 0;
+    v->fraction = 0;
+    v->pitch = 1;
     v->volume = std::isfinite(volume) ? std::max(0.0f, volume) : 0.0f;
     v->loop = loop;
     v->finished = false;
@@ -141,6 +143,11 @@ void AudioMixer::stop(VoiceId id) {
 void AudioMixer::setVolume(VoiceId id, float volume) {
     for (Voice& v : voices_)
         if (id && v.id == id) v.volume = std::isfinite(volume) ? std::max(0.0f, volume) : 0.0f;
+}
+
+void AudioMixer::setPitch(VoiceId id, float pitch) {
+    for (Voice& v : voices_)
+        if (id && v.id == id) v.pitch = std::isfinite(pitch) ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
 }
 
 bool AudioMixer::isPlaying(VoiceId id) const {
@@ -166,24 +173,35 @@ void AudioMixer::mix(float* out, size_t frames) {
             continue;
         }
         const float* s = c.samples.data();
+        const bool stereo = c.channels == 2;
+        auto at = [&](size_t f, int ch) { return stereo ? s[f * 2 + static_cast<size_t>(ch)] : s[f]; };
         for (size_t i = 0; i < frames; ++i) {
             if (v.position >= n) {
                 if (!v.loop) {
                     v.finished = true;
                     break;
                 }
-                v.position = 0;
+                v.position %= n;
             }
             float l, r;
-            if (c.channels == 2) {
-                l = s[v.position * 2];
-                r = s[v.position * 2 + 1];
+            if (v.pitch == 1.0f) {
+                l = at(v.position, 0);
+                r = at(v.position, 1);
+                ++v.position;
             } else {
-                l = r = s[v.position];
+                // Between this frame and the next (the first again, looping).
+                size_t next = v.position + 1;
+                if (next >= n) next = v.loop ? 0 : n - 1;
+                const auto t = static_cast<float>(v.fraction);
+                l = at(v.position, 0) * (1 - t) + at(next, 0) * t;
+                r = at(v.position, 1) * (1 - t) + at(next, 1) * t;
+                v.fraction += v.pitch;
+                const auto whole = static_cast<size_t>(v.fraction);
+                v.position += whole;
+                v.fraction -= static_cast<double>(whole);
             }
             out[i * 2] += l * v.volume;
             out[i * 2 + 1] += r * v.volume;
-            ++v.position;
         }
         if (!v.loop && v.position >= n) v.finished = true;
     }

@@ -149,6 +149,7 @@ void SdlAudio::play(AudioSource& source) {
     Impl::Playing* slot = impl_->find(owner);
     if (slot) impl_->mixer.stop(slot->voice);
     AudioMixer::VoiceId voice = clip ? impl_->mixer.play(clip, source.volume, source.loop, owner) : 0;
+    if (voice) impl_->mixer.setPitch(voice, source.pitch);
     impl_->unlock();
     if (!slot) {
         for (auto& p : impl_->playing)
@@ -186,10 +187,13 @@ void SdlAudio::update() {
             *p = Impl::Playing{};
         }
     }
-    // Scripts fade music by writing the volume.
+    // Scripts fade music by writing the volume, and bend notes by the pitch.
     for (auto& p : impl_->playing)
         if (p.voice)
-            if (AudioSource* s = p.source.get()) impl_->mixer.setVolume(p.voice, s->volume);
+            if (AudioSource* s = p.source.get()) {
+                impl_->mixer.setVolume(p.voice, s->volume);
+                impl_->mixer.setPitch(p.voice, s->pitch);
+            }
     impl_->unlock();
 }
 

@@ -191,6 +191,9 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
                 item.firstIndex = m.firstIndex;
                 item.firstVertex = m.firstVertex;
                 item.lastVertex = m.lastVertex;
+                // Sorted by its first object, not the whole cell: near runs
+                // first let the depth test skip what they hide.
+                item.distance = glm::length(m.centre - view.cameraPosition);
             }
             item.indexCount += m.indexCount;
             item.firstVertex = std::min(item.firstVertex, m.firstVertex);

@@ -121,12 +121,16 @@ class AudioSource : public Component {
 public:
     std::string clip;
     float volume = 1;
+    // Playback speed: 2 plays an octave up in half the time. Scripts may
+    // write it every frame (an engine note following the speed).
+    float pitch = 1;
     bool loop = false;
     bool playOnEnable = false;
 
     static void describe(TypeBuilder<AudioSource>& t) {
         t.field("clip", &AudioSource::clip);
         t.field("volume", &AudioSource::volume, FieldRange::atLeast(0));
+        t.field("pitch", &AudioSource::pitch, FieldRange::atLeast(0.25, 4));
         t.field("loop", &AudioSource::loop);
         t.field("playOnEnable", &AudioSource::playOnEnable);
         t.op("Play", &AudioSource::Play);

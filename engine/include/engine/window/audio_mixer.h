@@ -43,6 +43,8 @@ public:
     VoiceId play(std::shared_ptr<const AudioClip> clip, float volume, bool loop, uint64_t owner);
     void stop(VoiceId id);
     void setVolume(VoiceId id, float volume);
+    // Playback speed, 0.25 to 4 (1: as recorded); resampled linearly.
+    void setPitch(VoiceId id, float pitch);
     bool isPlaying(VoiceId id) const;
     int playingCount() const;
 
@@ -59,7 +61,9 @@ private:
         std::shared_ptr<const AudioClip> clip;
         const AudioClip* raw = nullptr;
         size_t position = 0;  // in frames
+        double fraction = 0;  // between position and the next frame, when pitched
         float volume = 1;
+        float pitch = 1;
         bool loop = false;
         bool finished = false;
         uint64_t owner = 0;
