@@ -44,6 +44,7 @@
 #include "engine/ui/button.h"
 #include "engine/visual/camera.h"
 #include "engine/visual/light.h"
+#include "engine/visual/visibility_cells.h"
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "game_types.h"
@@ -71,9 +72,10 @@ float median(std::vector<float> v) {
 
 // range(0): bit 0 GLES, bit 1 the sun's shadow map, bit 2 the synthetic
 // city, bit 3 its static parts drawn one by one, bit 4 the real city's corner
-// instead of Proving Ground;
+// instead of Proving Ground, bit 5 with its visibility cells switched off
+// (every cell in the view drawn, hidden or not);
 // range(1): the render scale in per cent.
-constexpr int kGles = 1, kShadows = 2, kCity = 4, kUnmerged = 8, kCorner = 16;
+constexpr int kGles = 1, kShadows = 2, kCity = 4, kUnmerged = 8, kCorner = 16, kAllCells = 32;
 
 // The corner scene lives with the benchmark, not in the game's build list; it
 // is named relative to the content directory, which its prefabs come from.
@@ -152,6 +154,8 @@ void BM_RenderProvingGround(benchmark::State& state) {
     };
     if (shadows)
         for (sk::Light* l : engine.findAllOfType<sk::Light>()) l->shadows = true;
+    if (state.range(0) & kAllCells)
+        for (sk::VisibilityCells* v : engine.findAllOfType<sk::VisibilityCells>()) v->setEnabled(false);
     // Past the objective dialog, so the HUD and the driving controls show.
     for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
     if (sk::SceneObject* ok = engine.find("OkButton"))
@@ -248,7 +252,9 @@ int main(int argc, char** argv) {
                  {"BM_RenderCity/gl_unmerged", kCity | kUnmerged, 100},
                  {"BM_RenderCity/gl_scale75", kCity, 75},
                  {"BM_RenderCityCorner/gl", kCorner, 100},
-                 {"BM_RenderCityCorner/gles", kCorner | kGles, 100}};
+                 {"BM_RenderCityCorner/gles", kCorner | kGles, 100},
+                 {"BM_RenderCityCorner/gl_all_cells", kCorner | kAllCells, 100},
+                 {"BM_RenderCityCorner/gles_all_cells", kCorner | kAllCells | kGles, 100}};
     for (const auto& c : cases)
         benchmark::RegisterBenchmark(c.name, BM_RenderProvingGround)
             ->Args({c.flags, c.scale})->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);
