@@ -13,6 +13,8 @@ every cell within REACH of its footprint (its parts are merged by their own
 centres), and a piece of ground seen marks every cell within REACH of it
 (a prop at a cell's edge belongs to the next)."""
 import math
+import multiprocessing
+import os
 
 import numpy as np
 
@@ -161,10 +163,31 @@ class Raster:
         return sorted(out)
 
 
+_raster = None
+
+
+def _cell_lists(cells):
+    return [_raster.visible_cells(c) for c in cells]
+
+
 def visibility_cells(buildings, props, hotel):
     """The VisibilityCells component of the city's static root."""
-    raster = Raster(footprints(buildings, hotel), tall_props(props))
-    lists = [raster.visible_cells(c) for c in range(GRID[0] * GRID[1])]
+    global _raster
+    _raster = Raster(footprints(buildings, hotel), tall_props(props))
+    n = GRID[0] * GRID[1]
+    # Cells are independent: shared out over a few processes (forked, so they read the raster as it is),
+    # the lists joined back in cell order.
+    jobs = max(1, min(8, os.cpu_count() or 1))
+    parts = [list(range(k, n, jobs)) for k in range(jobs)]
+    if jobs > 1 and "fork" in multiprocessing.get_all_start_methods():
+        with multiprocessing.get_context("fork").Pool(jobs) as pool:
+            done = pool.map(_cell_lists, parts)
+    else:
+        done = [_cell_lists(p) for p in parts]
+    lists = [None] * n
+    for cells, got in zip(parts, done):
+        for c, v in zip(cells, got):
+            lists[c] = v
     return {"type": "VisibilityCells", "fields": {
         "origin": [GRID_ORIGIN[0], GRID_ORIGIN[1]], "cellSize": CELL, "columns": GRID[0], "rows": GRID[1],
         "maxEyeHeight": MAX_EYE, "reach": REACH, "visible": lists}}
