@@ -202,12 +202,15 @@ def main(argv):
     os.makedirs(prefab_dir, exist_ok=True)
     os.makedirs(data_dir, exist_ok=True)
     buildings, props, hotel, counts = lots.fill(roads)
-    visibility = city_map_visibility.visibility_cells(buildings, props, hotel)
+    edge = edge_objects()
+    skyline = [c for o in edge["children"] if o["name"] == "Outskirts" for k in o["children"]
+               if k["name"] == "Skyline" for c in k["children"]]
+    visibility = city_map_visibility.visibility_cells(buildings, props, hotel, skyline)
     write_prefab(os.path.join(prefab_dir, "city.json"), city_object(hotel, visibility))
     write_prefab(os.path.join(prefab_dir, "city_roads.json"), road_objects(roads))
     write_prefab(os.path.join(prefab_dir, "city_buildings.json"), buildings)
     write_prefab(os.path.join(prefab_dir, "city_props.json"), props)
-    write_prefab(os.path.join(prefab_dir, "city_edge.json"), edge_objects())
+    write_prefab(os.path.join(prefab_dir, "city_edge.json"), edge)
     data = lanes.route_data(roads)
     write_data(os.path.join(data_dir, "city_roads.json"), data)
     if os.environ.get("CITY_MAP_VERBOSE"):

@@ -37,14 +37,21 @@ HEIGHTS = {"building_a_4f": (13.8, 16.2), "building_b_6f": (20.2, 22.6), "buildi
 SIZES = {"building_a_4f": (12.0, 10.0), "building_b_6f": (15.0, 11.0), "building_c_8f": (18.0, 11.0),
          "building_d_2f": (9.0, 9.0), "building_e_3f": (12.0, 10.0), "hotel": (21.0, 10.0)}
 
-GRID_ORIGIN = (-(ORIGIN[0] + 0.5) * CELL, -(ORIGIN[1] + 0.5) * CELL)
+# The town's cells and a ring of RING cells round it (the walls and the
+# skyline beyond them: no camera stands there, but they hide behind the town).
+RING = 2
+CELLS = (GRID[0] + 2 * RING, GRID[1] + 2 * RING)
+GRID_ORIGIN = (-(ORIGIN[0] + 0.5 + RING) * CELL, -(ORIGIN[1] + 0.5 + RING) * CELL)
 
 
-def footprints(buildings, hotel):
-    """(stem, x, z, yaw degrees) of every building and the hotel."""
+def footprints(buildings, hotel, skyline):
+    """(stem, x, z, yaw degrees) of every building, the hotel and the skyline's blocks."""
     out = []
-    for o in buildings["children"] + [hotel]:
-        stem = o["prefab"].rsplit("/", 1)[-1][:-5]
+    for o in buildings["children"] + [hotel] + skyline:
+        if "prefab" in o:
+            stem = o["prefab"].rsplit("/", 1)[-1][:-5]
+        else:
+            stem = o["components"][0]["fields"]["path"].rsplit("/", 1)[-1][:-4]
         if stem not in SIZES:
             continue
         p = o["transform"]["position"]
@@ -67,8 +74,8 @@ def tall_props(props):
 class Raster:
     def __init__(self, prints, props):
         self.x0, self.z0 = GRID_ORIGIN[0] - REACH, GRID_ORIGIN[1] - REACH
-        self.nx = int(round((GRID[0] * CELL + 2 * REACH) / RES))
-        self.nz = int(round((GRID[1] * CELL + 2 * REACH) / RES))
+        self.nx = int(round((CELLS[0] * CELL + 2 * REACH) / RES))
+        self.nz = int(round((CELLS[1] * CELL + 2 * REACH) / RES))
         xs = self.x0 + (np.arange(self.nx) + 0.5) * RES
         zs = self.z0 + (np.arange(self.nz) + 0.5) * RES
         px, pz = np.meshgrid(xs, zs)
@@ -76,8 +83,11 @@ class Raster:
         self.top = np.full((self.nz, self.nx), GROUND_TOP)     # the highest thing to be seen there
         self.owner = np.full((self.nz, self.nx), -1, dtype=np.int32)
         for top, x, z in props:
-            near = (px - x) ** 2 + (pz - z) ** 2 <= PROP_REACH ** 2
-            self.top[near] = np.maximum(self.top[near], top)
+            c0, c1 = max(0, int((x - 4 - self.x0) / RES)), int((x + 4 - self.x0) / RES) + 1
+            r0, r1 = max(0, int((z - 4 - self.z0) / RES)), int((z + 4 - self.z0) / RES) + 1
+            near = (px[r0:r1, c0:c1] - x) ** 2 + (pz[r0:r1, c0:c1] - z) ** 2 <= PROP_REACH ** 2
+            win = self.top[r0:r1, c0:c1]
+            win[near] = np.maximum(win[near], top)
         self.reach = []                                        # cells within REACH of each building
         for k, (stem, x, z, yaw) in enumerate(prints):
             w, d = SIZES[stem]
@@ -86,14 +96,20 @@ class Raster:
             # The object's local x and z axes in the world (a yaw turns +Z towards +X).
             ux, uz = math.cos(a), -math.sin(a)
             vx, vz = math.sin(a), math.cos(a)
-            lx = (px - x) * ux + (pz - z) * uz
-            lz = (px - x) * vx + (pz - z) * vz
+            # Only the raster round it: a window as wide as the footprint's diagonal and REACH.
+            r = math.hypot(w, d) / 2 + REACH + 1
+            c0 = max(0, int((x - r - self.x0) / RES)); c1 = min(self.nx, int((x + r - self.x0) / RES) + 1)
+            r0 = max(0, int((z - r - self.z0) / RES)); r1 = min(self.nz, int((z + r - self.z0) / RES) + 1)
+            wx, wz = px[r0:r1, c0:c1], pz[r0:r1, c0:c1]
+            lx = (wx - x) * ux + (wz - z) * uz
+            lz = (wx - x) * vx + (wz - z) * vz
             inside = (np.abs(lx) <= w / 2) & (np.abs(lz) <= d / 2)
-            self.wall[inside] = np.maximum(self.wall[inside], wall)
-            self.top[inside] = np.maximum(self.top[inside], top)
-            self.owner[inside] = k
+            for layer, v in ((self.wall, wall), (self.top, top)):
+                win = layer[r0:r1, c0:c1]
+                win[inside] = np.maximum(win[inside], v)
+            self.owner[r0:r1, c0:c1][inside] = k
             grown = (np.abs(lx) <= w / 2 + REACH) & (np.abs(lz) <= d / 2 + REACH)
-            self.reach.append(np.unique(self.cells_of(px[grown], pz[grown])))
+            self.reach.append(np.unique(self.cells_of(wx[grown], wz[grown])))
         # Every cell within REACH of each raster cell, as four layers (-1: none).
         self.near = np.stack([self.cells_of(px + dx, pz + dz) for dx in (-REACH, REACH) for dz in (-REACH, REACH)])
         self.px, self.pz = px, pz
@@ -103,8 +119,8 @@ class Raster:
     def cells_of(x, z):
         i = np.floor((x - GRID_ORIGIN[0]) / CELL).astype(np.int64)
         j = np.floor((z - GRID_ORIGIN[1]) / CELL).astype(np.int64)
-        ok = (i >= 0) & (i < GRID[0]) & (j >= 0) & (j < GRID[1])
-        return np.where(ok, i + j * GRID[0], -1)
+        ok = (i >= 0) & (i < CELLS[0]) & (j >= 0) & (j < CELLS[1])
+        return np.where(ok, i + j * CELLS[0], -1)
 
     def viewshed(self, ex, ez, seen):
         """Marks in `seen` the raster cells whose top an eye at (ex, MAX_EYE, ez) sees."""
@@ -137,7 +153,9 @@ class Raster:
             alive = alive[~(out | hidden)]
 
     def visible_cells(self, cell):
-        i, j = cell % GRID[0], cell // GRID[0]
+        i, j = cell % CELLS[0], cell // CELLS[0]
+        if not (RING <= i < CELLS[0] - RING and RING <= j < CELLS[1] - RING):
+            return list(range(CELLS[0] * CELLS[1]))  # outside the walls: everything
         x0, z0 = GRID_ORIGIN[0] + i * CELL, GRID_ORIGIN[1] + j * CELL
         seen = np.zeros((self.nz, self.nx), dtype=bool)
         eyes = 0
@@ -153,7 +171,7 @@ class Raster:
                 self.viewshed(ex, ez, seen)
                 eyes += 1
         if eyes == 0:
-            return list(range(GRID[0] * GRID[1]))
+            return list(range(CELLS[0] * CELLS[1]))
         out = set(np.unique(self.near[:, seen]).tolist())  # the corners of a square 2 REACH wide touch every cell it does
         for k in np.unique(self.owner[seen]).tolist():
             if k >= 0:
@@ -170,11 +188,11 @@ def _cell_lists(cells):
     return [_raster.visible_cells(c) for c in cells]
 
 
-def visibility_cells(buildings, props, hotel):
+def visibility_cells(buildings, props, hotel, skyline):
     """The VisibilityCells component of the city's static root."""
     global _raster
-    _raster = Raster(footprints(buildings, hotel), tall_props(props))
-    n = GRID[0] * GRID[1]
+    _raster = Raster(footprints(buildings, hotel, skyline), tall_props(props))
+    n = CELLS[0] * CELLS[1]
     # Cells are independent: shared out over a few processes (forked, so they read the raster as it is),
     # the lists joined back in cell order.
     jobs = max(1, min(8, os.cpu_count() or 1))
@@ -189,5 +207,5 @@ def visibility_cells(buildings, props, hotel):
         for c, v in zip(cells, got):
             lists[c] = v
     return {"type": "VisibilityCells", "fields": {
-        "origin": [GRID_ORIGIN[0], GRID_ORIGIN[1]], "cellSize": CELL, "columns": GRID[0], "rows": GRID[1],
+        "origin": [GRID_ORIGIN[0], GRID_ORIGIN[1]], "cellSize": CELL, "columns": CELLS[0], "rows": CELLS[1],
         "maxEyeHeight": MAX_EYE, "reach": REACH, "visible": lists}}
