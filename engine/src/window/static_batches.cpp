@@ -154,7 +154,9 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                     cellX = gridCell % grid->columns;
                     cellZ = gridCell / grid->columns;
                 }
-                const Key key{static_cast<int>(ri), gridCell, cellX, cellZ, Look(*mat), o.layer(), r->castShadows};
+                // Parts without a grid share cells across static parts; a grid's cells are its own.
+                const Key key{grid ? static_cast<int>(ri) + 1 : 0, gridCell, cellX, cellZ, Look(*mat), o.layer(),
+                              r->castShadows};
                 Building::Part& b = building[key].part(mat);
                 const auto base = static_cast<uint32_t>(b.vertices.size());
                 b.vertices.insert(b.vertices.end(), v.begin(), v.end());
@@ -178,7 +180,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
         Group g;
         g.layer = key.layer;
         g.castShadows = key.castShadows;
-        g.cells = grids_[static_cast<size_t>(key.root)];
+        g.cells = key.root > 0 ? grids_[static_cast<size_t>(key.root - 1)] : nullptr;
         g.cell = key.gridCell;
         vertices.clear();
         indices.clear();
