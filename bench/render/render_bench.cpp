@@ -2,7 +2,10 @@
 // objective dialog (course, bus, sky, HUD), drawn offscreen at 1280x720
 // through desktop GL and through GLES; GL once more with the sun's shadow map
 // (off by default) and at render scale 0.75; and the same view with a
-// synthetic city round it (60 buildings, 200 props, 12 cars: city_load.h).
+// synthetic city round it (60 buildings, 200 props, 12 cars: city_load.h);
+// and the bus levels' city at its busiest corner (data/city_corner.json: a
+// chase view of a bus entering the X junction of the main street and the
+// eastern through street, looking west down the main street).
 // Plus the CPU time of the renderer's own work and its allocations per frame.
 //
 //   taskset -c 0,1 build/bench/render/bench_render [--frames=600] [--content=DIR] [--screenshot=FILE]
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,7 @@
 #include "engine/ui/button.h"
 #include "engine/visual/camera.h"
 #include "engine/visual/light.h"
+#include "engine/visual/visibility_cells.h"
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "game_types.h"
@@ -65,15 +70,30 @@ float median(std::vector<float> v) {
     return v[v.size() / 2];
 }
 
-// range(0): bit 0 GLES, bit 1 the sun's shadow map, bit 2 the city, bit 3
-// the city's static parts drawn one by one;
+// range(0): bit 0 GLES, bit 1 the sun's shadow map, bit 2 the synthetic
+// city, bit 3 its static parts drawn one by one, bit 4 the real city's corner
+// instead of Proving Ground, bit 5 with its visibility cells switched off
+// (every cell in the view drawn, hidden or not);
 // range(1): the render scale in per cent.
-constexpr int kGles = 1, kShadows = 2, kCity = 4, kUnmerged = 8;
+constexpr int kGles = 1, kShadows = 2, kCity = 4, kUnmerged = 8, kCorner = 16, kAllCells = 32;
+
+// The corner scene lives with the benchmark, not in the game's build list; it
+// is named relative to the content directory, which its prefabs come from.
+bool addCornerScene(sk::SceneManager& scenes, const std::string& contentDir) {
+    const std::filesystem::path file = std::filesystem::path(SK_BENCH_RENDER_DATA) / "city_corner.json";
+    std::error_code ec;
+    const std::filesystem::path rel = std::filesystem::relative(file, contentDir, ec);
+    if (ec || rel.empty()) return false;
+    scenes.addFileScene("City Corner", rel.generic_string());
+    return true;
+}
 
 void BM_RenderProvingGround(benchmark::State& state) {
     const sk::GraphicsApi api = state.range(0) & kGles ? sk::GraphicsApi::Gles : sk::GraphicsApi::Desktop;
     const bool shadows = state.range(0) & kShadows;
     const bool city = state.range(0) & kCity;
+    const bool corner = state.range(0) & kCorner;
+    const char* sceneName = corner ? "City Corner" : "Proving Ground";
     skapp::registerGameTypes();
     sk::log().setStdout(false);
     sk::EngineConfig config;
@@ -81,8 +101,9 @@ void BM_RenderProvingGround(benchmark::State& state) {
     sk::Engine engine(config);
     ads::AdService::get().attach(engine, ads::AdSettings{});
     if (!engine.scenes().loadBuildList(config.contentDir + "/build.json") ||
-        !engine.scenes().switchTo(engine.scenes().indexOf("Proving Ground"))) {
-        state.SkipWithError("Proving Ground does not load");
+        (corner && !addCornerScene(engine.scenes(), config.contentDir)) ||
+        !engine.scenes().switchTo(engine.scenes().indexOf(sceneName))) {
+        state.SkipWithError(corner ? "the city corner does not load" : "Proving Ground does not load");
         return;
     }
     sk::Window window;
@@ -133,6 +154,8 @@ void BM_RenderProvingGround(benchmark::State& state) {
     };
     if (shadows)
         for (sk::Light* l : engine.findAllOfType<sk::Light>()) l->shadows = true;
+    if (state.range(0) & kAllCells)
+        for (sk::VisibilityCells* v : engine.findAllOfType<sk::VisibilityCells>()) v->setEnabled(false);
     // Past the objective dialog, so the HUD and the driving controls show.
     for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
     if (sk::SceneObject* ok = engine.find("OkButton"))
@@ -227,7 +250,11 @@ int main(int argc, char** argv) {
                  {"BM_RenderCity/gles", kCity | kGles, 100},
                  {"BM_RenderCity/gl_shadows", kCity | kShadows, 100},
                  {"BM_RenderCity/gl_unmerged", kCity | kUnmerged, 100},
-                 {"BM_RenderCity/gl_scale75", kCity, 75}};
+                 {"BM_RenderCity/gl_scale75", kCity, 75},
+                 {"BM_RenderCityCorner/gl", kCorner, 100},
+                 {"BM_RenderCityCorner/gles", kCorner | kGles, 100},
+                 {"BM_RenderCityCorner/gl_all_cells", kCorner | kAllCells, 100},
+                 {"BM_RenderCityCorner/gles_all_cells", kCorner | kAllCells | kGles, 100}};
     for (const auto& c : cases)
         benchmark::RegisterBenchmark(c.name, BM_RenderProvingGround)
             ->Args({c.flags, c.scale})->Iterations(g_frames)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -240,3 +240,58 @@ TEST_P(Look, StaticPartsDrawMergedPerCellAndMaterialAndLookTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Apis, Look, ::testing::Values(GraphicsApi::Desktop, GraphicsApi::Gles),
                          [](const auto& info) { return apiName(info.param); });
+
+namespace {
+
+TEST_P(Look, CellsTheCameraCannotSeeAreLeftOut) {
+    // Two 40 m cells side by side; the camera stands in the left one, which is told it cannot see the right one.
+    WindowWorld w(kW, kH, GetParam());
+    ASSERT_TRUE(w.ready()) << w.error();
+    sk::Engine& e = w.engine();
+    sk::SceneObject& cam = e.createObject("Main Camera");
+    cam.transform().setLocalPosition(Vec3(-2, 2, -18));
+    auto& c = cam.add<sk::Camera>();
+    c.clear = sk::CameraClear::SolidColor;
+    c.clearColor = Color{0.1f, 0.1f, 0.1f, 1};
+    e.createObject("Sun").add<sk::Light>();
+    sk::SceneObject& town = e.createObject("Town");
+    town.add<sk::StaticGeometry>();
+    auto& cells = town.add<sk::VisibilityCells>();
+    cells.origin = Vec2(-40, -20);
+    cells.cellSize = 40;
+    cells.columns = 2;
+    cells.rows = 1;
+    cells.visible = {{0}, {0, 1}};
+    for (float x : {-6.0f, 6.0f}) {
+        sk::SceneObject& box = e.createObject("Box", &town);
+        box.transform().setLocalPosition(Vec3(x, 1, 10));
+        box.transform().setLocalScale(Vec3(3));
+        box.add<sk::MeshRenderer>();
+    }
+    // Pixels off the background on the left and the right of the picture.
+    auto lit = [&](bool right) {
+        w.readBack();
+        long n = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = right ? kW / 2 : 0; x < (right ? kW : kW / 2); ++x) n += w.pixel(x, y).r > 40;
+        return n;
+    };
+    w.frames(2);
+    keepScreenshot(w, "cells_" + apiName(GetParam()));
+    const int hiddenTriangles = w.renderer().stats().triangles;
+    EXPECT_GT(lit(false), 500) << "the box in the camera's own cell shows";
+    EXPECT_EQ(lit(true), 0) << "the box in the cell it cannot see is left out";
+
+    cells.setEnabled(false);  // switched off: every cell in view is drawn again
+    w.frames(2);
+    EXPECT_GT(lit(true), 500);
+    EXPECT_GT(w.renderer().stats().triangles, hiddenTriangles);
+
+    cells.setEnabled(true);
+    cam.transform().setLocalPosition(Vec3(-2, 12, -18));  // above maxEyeHeight: nothing is left out
+    w.frames(2);
+    EXPECT_GT(lit(true), 100);
+    EXPECT_EQ(w.renderer().stats().glError, 0u);
+}
+
+}  // namespace

@@ -22,6 +22,7 @@ import sys
 from city_map_layout import BAYS, CELL, GRID, PARKS, cell_centre, road_cells
 import city_map_lanes as lanes
 import city_map_lots as lots
+import city_map_visibility
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -125,7 +126,7 @@ MATERIALS = {"name": "CityMaterials", "components": [{"type": "MaterialLibrary",
 ]}}]}
 
 
-def city_object(hotel):
+def city_object(hotel, visibility):
     return {
         "name": "City",
         "children": [
@@ -137,8 +138,9 @@ def city_object(hotel):
                 "material": {"name": "CitySky"}, "ambientColor": "#9CC8EE", "ambientIntensity": 0.35}}]},
             {"name": "Lighting", "components": [{"type": "CityLighting", "fields": {
                 "sun": "Sun", "sky": "Sky", "lampsUnder": "Static", "windowsUnder": ["Static/Buildings", "Hotel"]}}]},
-            # Nothing under Static ever moves: it is merged into cells once, when the scene loads.
-            {"name": "Static", "components": [{"type": "StaticGeometry"}], "children": [
+            # Nothing under Static ever moves: it is merged into cells once, when the scene loads,
+            # and the cells hidden from the camera's cell behind the buildings are left out.
+            {"name": "Static", "components": [{"type": "StaticGeometry"}, visibility], "children": [
                 {"prefab": "prefabs/city/city_roads.json", "name": "Roads"},
                 {"prefab": "prefabs/city/city_buildings.json", "name": "Buildings"},
                 {"prefab": "prefabs/city/city_props.json", "name": "Props"},
@@ -200,11 +202,15 @@ def main(argv):
     os.makedirs(prefab_dir, exist_ok=True)
     os.makedirs(data_dir, exist_ok=True)
     buildings, props, hotel, counts = lots.fill(roads)
-    write_prefab(os.path.join(prefab_dir, "city.json"), city_object(hotel))
+    edge = edge_objects()
+    skyline = [c for o in edge["children"] if o["name"] == "Outskirts" for k in o["children"]
+               if k["name"] == "Skyline" for c in k["children"]]
+    visibility = city_map_visibility.visibility_cells(buildings, props, hotel, skyline)
+    write_prefab(os.path.join(prefab_dir, "city.json"), city_object(hotel, visibility))
     write_prefab(os.path.join(prefab_dir, "city_roads.json"), road_objects(roads))
     write_prefab(os.path.join(prefab_dir, "city_buildings.json"), buildings)
     write_prefab(os.path.join(prefab_dir, "city_props.json"), props)
-    write_prefab(os.path.join(prefab_dir, "city_edge.json"), edge_objects())
+    write_prefab(os.path.join(prefab_dir, "city_edge.json"), edge)
     data = lanes.route_data(roads)
     write_data(os.path.join(data_dir, "city_roads.json"), data)
     if os.environ.get("CITY_MAP_VERBOSE"):

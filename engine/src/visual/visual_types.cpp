@@ -15,6 +15,7 @@ void registerVisualTypes() {
     registerType<BlobShadow>();
     registerType<StaticGeometry>();
     registerType<TextMesh>();
+    registerType<VisibilityCells>();
     registerType<ParticleBurst>();
     registerType<Model>();
 }

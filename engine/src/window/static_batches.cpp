@@ -18,12 +18,19 @@ void StaticBatches::release() {
     for (Group& g : groups_) MeshCache::release(g.mesh);
     groups_.clear();
     members_.clear();
+    grids_.clear();
+}
+
+const VisibilityCells* StaticBatches::gridOf(const StaticGeometry& root) {
+    const VisibilityCells* g = root.object().get<VisibilityCells>();
+    return g && !g->isDestroyed() && g->enabled() && g->cellCount() > 0 && g->cellSize > 0 ? g : nullptr;
 }
 
 void StaticBatches::update(const std::vector<StaticGeometry*>& roots, uint64_t loadCount, MeshCache& meshes,
                            const Material* fallback) {
-    const bool same = loadCount == loadCount_ && roots.size() == roots_.size() &&
-                      std::equal(roots.begin(), roots.end(), roots_.begin());
+    bool same = loadCount == loadCount_ && roots.size() == roots_.size() &&
+                std::equal(roots.begin(), roots.end(), roots_.begin());
+    for (size_t i = 0; same && i < roots.size(); ++i) same = gridOf(*roots[i]) == grids_[i];
     if (same) return;
     loadCount_ = loadCount;
     roots_.assign(roots.begin(), roots.end());
@@ -56,12 +63,13 @@ bool drawsAlike(const Material& a, const Material& b) {
 }
 
 struct Key {
-    int cellX, cellZ;
+    int root, gridCell, cellX, cellZ;
     Look look;
     int layer;
     bool castShadows;
     bool operator<(const Key& o) const {
-        return std::tie(cellX, cellZ, look, layer, castShadows) < std::tie(o.cellX, o.cellZ, o.look, o.layer, o.castShadows);
+        return std::tie(root, gridCell, cellX, cellZ, look, layer, castShadows) <
+               std::tie(o.root, o.gridCell, o.cellX, o.cellZ, o.look, o.layer, o.castShadows);
     }
 };
 
@@ -101,8 +109,15 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
     std::map<Key, Building> building;
     std::vector<MeshVertex> v;
     std::vector<uint32_t> idx;
-    for (const StaticGeometry* root : roots_) {
-        const float cell = root->cellSize > 0.5f ? root->cellSize : 50.0f;
+    grids_.assign(roots_.size(), nullptr);
+    for (size_t ri = 0; ri < roots_.size(); ++ri) {
+        const StaticGeometry* root = roots_[ri];
+        auto* grid = const_cast<VisibilityCells*>(gridOf(*root));
+        if (grid) grid->prepare();
+        grids_[ri] = grid;
+        // Cells of the visibility grid when there is one, so a cell hidden from the camera is a group left out.
+        const float cell = grid ? grid->cellSize : root->cellSize > 0.5f ? root->cellSize : 50.0f;
+        const Vec2 origin = grid ? grid->origin : Vec2(0);
         auto visit = [&](auto& self, SceneObject& o) -> void {
             if (o.isDestroyed() || !o.activeSelf() || animated(o)) return;
             for (MeshRenderer* r : o.getAll<MeshRenderer>()) {
@@ -131,8 +146,17 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                 for (const MeshVertex& x : v) radius = std::max(radius, glm::length(x.position - c));
                 Material* own = r->materialCount() ? r->sharedMaterial() : nullptr;
                 const Material* mat = own ? own : fallback;
-                const Key key{static_cast<int>(std::floor(c.x / cell)), static_cast<int>(std::floor(c.z / cell)),
-                              Look(*mat), o.layer(), r->castShadows};
+                int cellX = static_cast<int>(std::floor((c.x - origin.x) / cell));
+                int cellZ = static_cast<int>(std::floor((c.z - origin.y) / cell));
+                // In the grid's cell it belongs to; one too big for it is grouped by its own square, always drawn.
+                const int gridCell = grid ? grid->cellOfBounds(lo, hi) : -1;
+                if (gridCell >= 0) {
+                    cellX = gridCell % grid->columns;
+                    cellZ = gridCell / grid->columns;
+                }
+                // Parts without a grid share cells across static parts; a grid's cells are its own.
+                const Key key{grid ? static_cast<int>(ri) + 1 : 0, gridCell, cellX, cellZ, Look(*mat), o.layer(),
+                              r->castShadows};
                 Building::Part& b = building[key].part(mat);
                 const auto base = static_cast<uint32_t>(b.vertices.size());
                 b.vertices.insert(b.vertices.end(), v.begin(), v.end());
@@ -156,6 +180,8 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
         Group g;
         g.layer = key.layer;
         g.castShadows = key.castShadows;
+        g.cells = key.root > 0 ? grids_[static_cast<size_t>(key.root - 1)] : nullptr;
+        g.cell = key.gridCell;
         vertices.clear();
         indices.clear();
         GLsizei first = 0;
@@ -236,6 +262,9 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
                 out.casters.push_back(caster);
             }
         if (!view.sphereVisible(g.mesh.centre, g.mesh.radius)) continue;
+        if (g.cells && g.cell >= 0 && view.cameraPosition.y <= g.cells->maxEyeHeight &&
+            !g.cells->sees(g.cells->cellAt(view.cameraPosition), g.cell))
+            continue;
         if (alike) {
             collectRuns(g, 0, g.members.size(), g.subs.front().material, view, item, out);
         } else {

@@ -12,7 +12,9 @@
 // cell is culled by the view as a whole, then by the objects it holds: the
 // objects in view are drawn in runs of neighbouring indices. A software
 // rasteriser shades every vertex it is given, so what is out of view is not
-// given to it.
+// given to it. A static part with VisibilityCells is grouped by that grid's
+// cells, and a cell the camera's cell cannot see is left out whole (the
+// shadow casters keep it: its shadow may fall where the camera looks).
 #pragma once
 
 #include <unordered_set>
@@ -21,6 +23,7 @@
 #include "engine/visual/material.h"
 #include "engine/visual/mesh_renderer.h"
 #include "engine/visual/static_geometry.h"
+#include "engine/visual/visibility_cells.h"
 #include "frame_view.h"
 #include "meshes.h"
 
@@ -70,6 +73,8 @@ private:
         std::vector<Sub> subs;
         int layer = 0;
         bool castShadows = true;
+        const VisibilityCells* cells = nullptr;  // the grid the group is a cell of, if any
+        int cell = -1;                           // its cell there; -1 outside the grid
     };
     // Puts the runs of members [first, end) in view into `list`, drawn with `material`.
     static void collectRuns(const Group& g, size_t first, size_t end, const Material* material, const FrameView& view,
@@ -77,7 +82,11 @@ private:
     void rebuild(MeshCache& meshes, const Material* fallback);
     void release();
 
+    // The visibility grid of a static part, if it has one switched on.
+    static const VisibilityCells* gridOf(const StaticGeometry& root);
+
     std::vector<const StaticGeometry*> roots_;
+    std::vector<const VisibilityCells*> grids_;  // per root, as merged
     uint64_t loadCount_ = ~0ull;
     std::vector<Group> groups_;
     std::unordered_set<const MeshRenderer*> members_;

@@ -14,6 +14,7 @@
 #include "engine/visual/sky.h"
 #include "engine/visual/static_geometry.h"
 #include "engine/visual/text_mesh.h"
+#include "engine/visual/visibility_cells.h"
 
 namespace sk {
 
