@@ -131,6 +131,33 @@ TEST_F(PhysicsTest, ChildMovedInsideABodyMovedByMovePositionLandsOnItsTransform)
     EXPECT_NEAR(hit.point.y, top.y, 1e-3f);
 }
 
+// Any rebuild in the frame of a move, not only a freeze or release: here a
+// collider joining the body and a mass change.
+TEST_F(PhysicsTest, BodyRebuiltInTheFrameItIsMovedKeepsItsChildBoxes) {
+    SceneObject& bus = engine().createObject("bus");
+    auto& rb = bus.add<RigidBody>();
+    rb.setUseGravity(false);
+    bus.add<BoxCollider>().setSize({2, 1, 4});
+    SceneObject& sitcar = engine().createObject("sitcar", &bus);
+    sitcar.transform().setLocalPosition(kSitcarLocal);
+    sitcar.add<BoxCollider>().setSize(Vec3(1));
+    steps(2);
+    SceneObject& step = engine().createObject("step", &bus);
+    step.transform().setLocalPosition({0, 0, -3});
+    step.add<BoxCollider>().setSize(Vec3(1));
+    rb.setMass(500);
+    bus.transform().setPosition(kTarget);
+    steps(2);
+    for (auto [o, local] : {std::pair{&sitcar, kSitcarLocal}, std::pair{&step, Vec3(0, 0, -3)}}) {
+        SCOPED_TRACE(o->name());
+        const Vec3 top = kTarget + local + Vec3(0, 0.5f, 0.2f);
+        RaycastHit hit;
+        ASSERT_TRUE(world().raycast(top + Vec3(0, 5, 0), {0, -1, 0}, 10, hit));
+        EXPECT_EQ(hit.collider.get(), &o->require<BoxCollider>());
+        EXPECT_NEAR(hit.point.y, top.y, 1e-3f);
+    }
+}
+
 // Freezes its body from a frame hook, while an interpolated pose is on show,
 // and casts a ray there, which brings the world up to date at once.
 class HookFreezer : public Behaviour {
