@@ -150,11 +150,8 @@ TEST(HotelValet, SteppingOutAfterTheHandOverPutsTheValetBesideTheBus) {
 }  // namespace
 
 // A frozen bus released and moved in the same frame, before a physics step,
-// loses its "sitcar" collider from the world (its root collider still meets
-// trigger volumes; a ray finds no "sitcar" box). No mission moves a bus it
-// has just released, so the levels do not meet it; kept here, switched off,
-// as the smallest scene that shows it.
-TEST(HotelValet, DISABLED_ABusReleasedAndMovedInOneFrameStillEntersTheFinalSpot) {
+// still brings its "sitcar" collider into the final spot.
+TEST(HotelValet, ABusReleasedAndMovedInOneFrameStillEntersTheFinalSpot) {
     FootWorld w{"hotel_valet.json", 1};
     ASSERT_TRUE(w.loaded);
     w.press("Canvas/Exit");

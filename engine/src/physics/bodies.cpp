@@ -274,12 +274,18 @@ void WorldImpl::buildShape(ColliderState& s) {
     s.shapeDirty = false;
 }
 
+// The collider's placement is taken between the owner's and the collider's
+// transforms as they stand now, never against `b.pose`: that is the pose the
+// world last knew, which a transform written by the game (a jump still to be
+// applied), a movePosition target or an interpolated pose on show leaves
+// apart from the transform the child's own pose follows.
 static void placeLocal(ColliderState& s, const Body& b) {
     SceneObject& co = s.collider->object();
-    Pose cw = &co == b.owner ? b.pose : worldPose(co);
-    Quat inv = glm::conjugate(b.pose.q);
+    const Pose ow = worldPose(*b.owner);
+    const Pose cw = &co == b.owner ? ow : worldPose(co);
+    Quat inv = glm::conjugate(ow.q);
     Vec3 centre = cw.p + cw.q * s.localCenter();
-    s.local = Pose{inv * (centre - b.pose.p), glm::normalize(inv * cw.q)};
+    s.local = Pose{inv * (centre - ow.p), glm::normalize(inv * cw.q)};
     s.chainSig = chainSignature(co, b.owner);
 }
 
