@@ -79,6 +79,16 @@ then status=1; fi
 # The traffic prefabs and the on-foot levels (tools/content/traffic_prefabs.py, foot_levels.py).
 "$py" "$root/tools/content/traffic_prefabs.py" --check || status=1
 "$py" "$root/tools/content/foot_levels.py" --check || status=1
+# The front end's scenes and the garage's picture (menu_scenes.py, garage_scenes.py
+# write beside the tools they run from): run from a copy, compared byte for byte.
+mkdir -p "$tmp/front/tools" "$tmp/front/content/scenes" "$tmp/front/content/textures/menus"
+cp -r "$root/tools/content" "$tmp/front/tools/"
+"$py" "$tmp/front/tools/content/menu_scenes.py" >/dev/null
+"$py" "$tmp/front/tools/content/garage_scenes.py" >/dev/null
+for f in "$tmp"/front/content/scenes/*.json "$tmp"/front/content/textures/menus/*.png; do
+  rel="content/${f#"$tmp"/front/content/}"
+  if ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run tools/content/menu_scenes.py and garage_scenes.py)"; status=1; fi
+done
 if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; cp "$tmp"/sounds/*.wav "$root/content/sounds/"; fi
 [[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/, all $(ls "$tmp"/sounds/*.wav | wc -l) sounds match content/sounds/"
 exit $status
