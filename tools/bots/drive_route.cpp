@@ -23,6 +23,7 @@ constexpr float kCarGap = 4.5f;          // metres kept between the bus's front 
 constexpr float kLookAhead = 5;         // seconds ahead a car's course is followed
 constexpr float kLookStep = 0.25f;
 constexpr float kClearMargin = 1.0f;
+constexpr float kClearSide = 2.4f;     // a held car's centre this far to the side is clear of the bus
 constexpr float kOwnLine = 10;         // metres past the front the bus's own heading is watched
 constexpr float kOncomingRange = 35;   // a car coming the other way nearer than this moves the bus right
 constexpr float kKeepRight = 0.9f;     // metres right of the lane's centre, then
@@ -226,7 +227,11 @@ float RouteDriver::giveWay(const Bus& b) {
         const float side = b.forward.z * rel.x - b.forward.x * rel.z;
         // Following us, or held beside us by the bus's own zone: not in the way.
         if (ahead < noseOffset_ && glm::dot(c.velocity, b.forward) > 0.7f * speed && speed > 0.5f) continue;
-        if (speed < 0.5f && std::fabs(side) < 3.5f && ahead < noseOffset_ + 1.5f) continue;
+        // A held car clear of the bus's line (its hull more than half a bus and half a car to
+        // the side), or beside its front, is passed by; one in its line is backed off from.
+        const bool clearSide = std::fabs(side) > kClearSide;
+        const bool besideFront = std::fabs(side) < 3.5f && std::fabs(side) > kClearSide - 0.5f && ahead < noseOffset_ + 1.5f;
+        if (speed < 0.5f && ahead < noseOffset_ + 3 && (clearSide || besideFront)) continue;
         for (float t = 0; t <= kLookAhead; t += kLookStep) {
             const Vec3 at = t == 0 ? c.position : carAhead(c, speed * t);
             // The nearest point of the route ahead, from the middle of the bus on.
@@ -353,7 +358,7 @@ RouteDriver::Phase RouteDriver::update() {
     waitFor_ = heldAhead_ && clear < 0.3f && std::fabs(speed) < 0.3f ? waitFor_ + kFrame : 0;
     if (waitFor_ > 1.5f && !carBehind(bus)) {
         waitFor_ = 0;
-        reverseFor_ = 1.2f;
+        reverseFor_ = 2;
     }
 
     // Backing off an obstacle: reverse a little with the wheel the other way.
