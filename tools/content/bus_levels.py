@@ -235,20 +235,25 @@ TRIAL_LEVELS = [
 # about 1.3 times, less what its checkpoints add, and the level controller
 # (whose time left the stars come from) the trial's time, the checkpoints'
 # and 15 s more.
-TIMES = {11: (150, (40, 20, 1)), 12: (210, (55, 27.5, 1)), 13: (285, (70, 35, 1)), 14: (335, (80, 40, 1)),
-         15: (85, (50, 25, 1)), 16: (140, (65, 32.5, 1))}
+# With the traffic, giving way costs the scripted player up to half a minute on
+# the longer routes; the thresholds follow its slowest bus there.
+TIMES = {11: (150, (40, 20, 1)), 12: (210, (48, 24, 1)), 13: (285, (46, 23, 1)), 14: (335, (70, 35, 1)),
+         15: (85, (46, 23, 1)), 16: (140, (63, 31.5, 1))}
 
 
 # Traffic: the city's car starts but those that would stand at the bus's start
 # or beside a bay of the level (a car start within this many metres of either).
 TRAFFIC_CLEARANCE = 25
+# Car starts moved along their loops (level: {car start: loop points, back if negative}), where a car
+# would reach a junction just as the bus swings out of it.
+TRAFFIC_SHIFTS = {11: {7: -6}, 14: {8: -6}}
 
 
 def traffic_for(data, lv, start):
     near = [(start[0], start[2])] + [(s.centre[0], s.centre[2]) for s in lv.stops]
     leave_out = tuple(i for i, c in enumerate(data["carStarts"])
                       if any(math.hypot(c["position"][0] - x, c["position"][2] - z) < TRAFFIC_CLEARANCE for x, z in near))
-    return CT.from_starts(data, leave_out=leave_out)
+    return CT.from_starts(data, leave_out=leave_out, shifted=TRAFFIC_SHIFTS.get(lv.number))
 
 
 def city_levels():

@@ -26,14 +26,16 @@ def loop_from(loop, point):
     return [tuple(p) for p in pts[point:] + pts[:point]]
 
 
-def from_starts(data, slow=None, slow_speed=0, stoppable=False, leave_out=()):
+def from_starts(data, slow=None, slow_speed=0, stoppable=False, leave_out=(), shifted=None):
     """The city's car starts (but those left out) as [(points, speed, stoppable)]; car start
-    `slow` (an index into carStarts) at `slow_speed`."""
+    `slow` (an index into carStarts) at `slow_speed`; `shifted` {car start: loop points} moves
+    a start on along its loop."""
     cars = []
     for i, c in enumerate(data["carStarts"]):
         if i in leave_out:
             continue
-        pts = loop_from(data["loops"][c["loop"]], c["point"])
+        loop = data["loops"][c["loop"]]
+        pts = loop_from(loop, (c["point"] + (shifted or {}).get(i, 0)) % len(loop["points"]))
         speed = slow_speed if i == slow else SPEEDS[i % len(SPEEDS)]
         cars.append((pts, speed, stoppable))
     return cars
