@@ -351,7 +351,7 @@ RouteDriver::Phase RouteDriver::update() {
         return phase_ = Phase::Done;
     }
     const float speed = bus.speed;
-    const float clear = giveWay(bus);
+    const float clear = style_.giveWay ? giveWay(bus) : 1e9f;
     target_ = std::min(speedAt(wheelbase_ + 2), clear);
     // A car held across the way by the bus's own zone waits for the bus, and the bus for it:
     // back off a little, as a driver would, to let it through.
@@ -380,7 +380,7 @@ RouteDriver::Phase RouteDriver::update() {
     // Pure pursuit from the rear axle: the arc through a point ahead on the route.
     const float look = std::clamp(5 + 0.6f * std::fabs(speed), 7.0f, 15.0f);
     const Vec3 right(bus.forward.z, 0, -bus.forward.x);
-    const Vec3 to = pointAhead(look) + (oncoming_ ? right * kKeepRight : Vec3(0)) - bus.rear;
+    const Vec3 to = pointAhead(look) + (oncoming_ && style_.giveWay ? right * kKeepRight : Vec3(0)) - bus.rear;
     const float side = bus.forward.z * to.x - bus.forward.x * to.z;
     const float ahead = glm::dot(bus.forward, to);
     const float alpha = std::atan2(side, ahead);

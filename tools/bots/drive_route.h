@@ -37,6 +37,7 @@ struct DriveStyle {
     float baySpeed = 3.5f;    // m/s rolling through a bay
     float bayApproach = 14;   // metres either side of a bay's centre driven at baySpeed
     float trafficDecel = 3.0f;  // m/s² braking for a car in the way
+    bool giveWay = true;        // off: drives as if the streets were empty (up behind a car to stop it)
 };
 
 // The HUD's controls, by path.
