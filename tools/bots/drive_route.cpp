@@ -225,7 +225,7 @@ float RouteDriver::giveWay(const Bus& b) {
         const Vec3 rel = c.position - origin;
         const float ahead = glm::dot(rel, b.forward);
         const float side = b.forward.z * rel.x - b.forward.x * rel.z;
-        // Following us, or held beside us by the bus's own zone: not in the way.
+        // Following the bus: not in its way.
         if (ahead < noseOffset_ && glm::dot(c.velocity, b.forward) > 0.7f * speed && speed > 0.5f) continue;
         // A held car clear of the bus's line (its hull more than half a bus and half a car to
         // the side), or beside its front, is passed by; one in its line is backed off from.
