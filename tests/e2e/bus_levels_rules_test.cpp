@@ -2,7 +2,8 @@
 // on every bus level as the game loads it: bays with their guides,
 // passengers and end triggers where every bus's door will be, bays on level
 // ground, parking cameras that still count as a main camera, every object
-// the level controller finds by name, and a time trial whose clocks add up.
+// the level controller finds by name, a time trial whose clocks add up, and
+// the traffic: its hulls off until the switch, and no traffic-stop button.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +22,13 @@
 #include "engine/visual/camera.h"
 #include "engine/visual/text_mesh.h"
 #include "missions/checkpoint_script.h"
+#include "missions/fine_position.h"
 #include "missions/final_position_script.h"
 #include "missions/parking_position_script.h"
+#include "missions/traffic_stop.h"
 #include "play/gameplay_script.h"
 #include "play/objective_and_clock.h"
+#include "vehicle/driving/wheel_rotation.h"
 
 namespace {
 
@@ -235,6 +239,37 @@ TEST_P(BusLevelRules, ATimeTrialsClocksAddUp) {
     auto* g = e().findOfType<GameplayScript>();
     EXPECT_GE(g->LevelTime, trial->leveltime + CheckPointScript::kBonusSeconds * static_cast<float>(n - 1))
         << "the controller's clock, whose time left gives the stars, outlasts the trial's";
+}
+
+TEST_P(BusLevelRules, TrafficDrivesTheStreetsWithItsHullsOffAtFirst) {
+    SceneObject* traffic = e().find("Traffic");
+    ASSERT_NE(traffic, nullptr);
+    EXPECT_GE(traffic->childCount(), 12u) << "at least twelve cars";
+    EXPECT_EQ(e().findAllWithTag("trafficstop").size(), traffic->childCount());
+    EXPECT_TRUE(allOfType<TrafficStop>(e()).empty())
+        << "no stop-car button here: it leads to ExitCarClicked, which needs the traffic-stop levels' ExitCarScript";
+    auto& hulls = e().requireOfType<EnableTrafficColliders>();
+    EXPECT_EQ(hulls.trafficCars.size(), traffic->childCount()) << "the switch turns on every car's hull";
+    for (size_t i = 0; i < traffic->childCount(); ++i) {
+        SceneObject& car = traffic->child(i);
+        SCOPED_TRACE(car.name());
+        BoxCollider* hull = nullptr;
+        for (BoxCollider* b : car.getAll<BoxCollider>())
+            if (!b->isTrigger()) hull = b;
+        ASSERT_NE(hull, nullptr) << "a solid box";
+        EXPECT_FALSE(hull->enabled()) << "disabled in the scene until EnableTrafficColliders";
+        EXPECT_TRUE(std::any_of(hulls.trafficCars.begin(), hulls.trafficCars.end(),
+                                [&](const auto& r) { return r.get() == hull; }));
+        auto* mover = car.get<PathMover>();
+        ASSERT_NE(mover, nullptr);
+        EXPECT_TRUE(mover->loop);
+        EXPECT_GE(mover->points.size(), 8u) << "a loop through the streets";
+        EXPECT_NE(car.getInChildren<wheelrotation>(true), nullptr) << "its wheels turn";
+    }
+    // Car and bus never meet through the zones' layer: zones halt traffic only.
+    const PhysicsWorld& world = physicsWorld(e());
+    EXPECT_FALSE(world.layersCollide(11, 14)) << "a bus's zone does not catch its own sitcar";
+    EXPECT_TRUE(world.layersCollide(11, 12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BusLevelRules, ::testing::ValuesIn(sktest::kBusLevels),

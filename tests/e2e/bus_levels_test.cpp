@@ -32,6 +32,11 @@ TEST_P(BusLevelBot, TheScriptedPlayerWinsTheLevel) {
     EXPECT_EQ(r.outcome, play::LevelOutcome::Won) << level.world.logText();
     EXPECT_EQ(r.level, GetParam().level);
     EXPECT_GT(r.timeLeft, 0);
+    RecordProperty("timeLeft", std::to_string(r.timeLeft));
+    // The thresholds leave the scripted player a fifth of its time in hand with every bus.
+    const GameplayScript* g = e.findOfType<GameplayScript>();
+    ASSERT_NE(g, nullptr);
+    EXPECT_GE(0.8f * r.timeLeft, g->star1) << "star1 at most 80 % of the time the scripted player keeps";
     EXPECT_FALSE(bot.gaveUp()) << level.world.logText();
     EXPECT_NE(e.find("Canvas/LevelComplete"), nullptr) << "the completion screen is up";
     // The stars of a bus level are stored under its number + 1, apart from the ball-run tracks'.

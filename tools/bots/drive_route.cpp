@@ -15,6 +15,26 @@ namespace {
 constexpr float kMaxSteerDegrees = 35;  // every bus of the garage
 constexpr float kResample = 2;          // metres between the points the driver follows
 constexpr int kCurveWindow = 3;         // points either side when measuring a bend
+// Giving way: a car counts as in the way when it stands (or, on its present
+// course, soon will) within this distance of the route ahead: half the bus,
+// half a car and a little, less than the 3.5 m to a car in the other lane.
+constexpr float kCorridor = 2.5f;
+constexpr float kCarGap = 4.5f;          // metres kept between the bus's front and a car's centre
+constexpr float kLookAhead = 5;         // seconds ahead a car's course is followed
+constexpr float kLookStep = 0.25f;
+constexpr float kClearMargin = 1.0f;
+constexpr float kClearSide = 2.4f;     // a held car's centre this far to the side is clear of the bus
+constexpr float kOwnLine = 10;         // metres past the front the bus's own heading is watched
+constexpr float kOncomingRange = 35;   // a car coming the other way nearer than this moves the bus right
+constexpr float kKeepRight = 0.9f;     // metres right of the lane's centre, then
+constexpr float kPullAway = 1.0f;  // m/s², what the bus gains from a standstill, about
+
+// Seconds to cover `metres` from `speed`, gaining speed as the bus does.
+float timeToCover(float speed, float metres) {
+    if (metres <= 0) return 0;
+    const float v = std::max(0.0f, speed);
+    return (-v + std::sqrt(v * v + 2 * kPullAway * metres)) / kPullAway;
+}
 
 Vec3 flat(const Vec3& v) { return Vec3(v.x, 0, v.z); }
 
@@ -89,6 +109,7 @@ void RouteDriver::measureBus(SceneObject& bus) {
     if (rears > 0 && front > -1e8f) {
         rearOffset_ = rearSum / static_cast<float>(rears);
         wheelbase_ = front - rearOffset_;
+        noseOffset_ = front + 2.5f;  // the front overhang of every bus of the garage is about 2.5 m
     }
     measured_ = &bus;
 }
@@ -142,6 +163,110 @@ float RouteDriver::speedAt(float metres) const {
     size_t i = seg_;
     while (i + 1 < route_.size() && along_[i] < s) ++i;
     return speeds_[i];
+}
+
+void RouteDriver::watchTraffic() {
+    if (!trafficFound_) {
+        trafficFound_ = true;
+        if (SceneObject* t = p_.engine().find("Traffic"))
+            for (size_t i = 0; i < t->childCount(); ++i) {
+                SceneObject& o = t->child(i);
+                traffic_.push_back({&o, o.get<PathMover>(), flat(o.transform().position()), Vec3(0)});
+            }
+    }
+    // The car's speed is its mover's (the frames and the physics steps do not
+    // keep time alike, so a measured speed would flicker), nought while it is held.
+    for (Car& c : traffic_) {
+        c.position = flat(c.object->transform().position());
+        const float v = c.mover && c.mover->enabled() && !c.mover->isPaused() ? c.mover->speed : 0;
+        const float h = (c.mover ? c.mover->heading() : 0) * kDeg2Rad;
+        c.velocity = Vec3(std::sin(h), 0, std::cos(h)) * v;
+    }
+}
+
+Vec3 RouteDriver::carAhead(const Car& c, float metres) const {
+    // Along the car's own path from where it is: it turns where its path turns.
+    if (!c.mover || c.mover->points.size() < 2) return c.position + normalizedOrZero(c.velocity) * metres;
+    const std::vector<Vec3>& pts = c.mover->points;
+    const size_t n = pts.size();
+    size_t next = (c.mover->segment() + 1) % n;
+    Vec3 at = c.position;
+    for (size_t k = 0; k < n && metres > 0; ++k) {
+        const Vec3 to = flat(pts[next]) - at;
+        const float d = magnitude(to);
+        if (d >= metres) return at + to * (metres / d);
+        at = flat(pts[next]);
+        metres -= d;
+        next = (next + 1) % n;
+    }
+    return at;
+}
+
+float RouteDriver::giveWay(const Bus& b) {
+    // The route ahead of the bus's front, as far as it could need to stop in and a little more.
+    const float nose = noseOffset_ - rearOffset_;
+    const float reach = nose + kCarGap + 4 + b.speed * b.speed / (2 * style_.trafficDecel);
+    const Vec3 origin = b.rear - b.forward * rearOffset_;
+    float limit = 1e9f;
+    heldAhead_ = false;
+    oncoming_ = false;
+    for (const Car& c : traffic_) {
+        if (!c.object->activeInHierarchy()) continue;
+        const float speed = magnitude(c.velocity);
+        // A car coming the other way close ahead: keep well to the right of the lane.
+        {
+            const Vec3 rel = c.position - b.rear;
+            const float side = b.forward.z * rel.x - b.forward.x * rel.z;
+            if (glm::dot(rel, b.forward) > 0 && magnitude(rel) < kOncomingRange && side < 0 && side > -8 &&
+                glm::dot(c.velocity, b.forward) < -0.5f * speed)
+                oncoming_ = true;
+        }
+        if (magnitude(c.position - b.rear) > reach + kCorridor + speed * kLookAhead) continue;
+        const Vec3 rel = c.position - origin;
+        const float ahead = glm::dot(rel, b.forward);
+        const float side = b.forward.z * rel.x - b.forward.x * rel.z;
+        // Following the bus: not in its way.
+        if (ahead < noseOffset_ && glm::dot(c.velocity, b.forward) > 0.7f * speed && speed > 0.5f) continue;
+        // A held car clear of the bus's line (its hull more than half a bus and half a car to
+        // the side), or beside its front, is passed by; one in its line is backed off from.
+        const bool clearSide = std::fabs(side) > kClearSide;
+        const bool besideFront = std::fabs(side) < 3.5f && std::fabs(side) > kClearSide - 0.5f && ahead < noseOffset_ + 1.5f;
+        if (speed < 0.5f && ahead < noseOffset_ + 3 && (clearSide || besideFront)) continue;
+        for (float t = 0; t <= kLookAhead; t += kLookStep) {
+            const Vec3 at = t == 0 ? c.position : carAhead(c, speed * t);
+            // The nearest point of the route ahead, from the middle of the bus on.
+            float best = -1;
+            // The bus's own line ahead counts as well, over a short way: off the
+            // route (running wide out of a bend) it may stand in the other lane.
+            for (float s = nose * 0.5f; s <= reach; s += kResample)
+                if (magnitude(at - pointAhead(s)) < kCorridor ||
+                    (s < nose + kOwnLine && magnitude(at - (origin + b.forward * (s + rearOffset_))) < kCorridor)) {
+                    best = s;
+                    break;
+                }
+            if (best < 0) continue;
+            // Where it will cross, the bus's front gone past by then with a second
+            // to spare: the car meets the zone along the bus's side and waits.
+            if (t > 0 && t > kClearMargin + timeToCover(b.speed, best - nose)) continue;
+            // A car going our way may be followed at its own speed; one crossing is waited for.
+            const Vec3 dir = normalizedOrZero(pointAhead(best + 1) - pointAhead(best));
+            const float along = t == 0 ? std::max(0.0f, glm::dot(c.velocity, dir)) : 0;
+            const float room = std::max(0.0f, best - nose - kCarGap);
+            const float lim = std::sqrt(along * along + 2 * style_.trafficDecel * room);
+            // Wherever on its course it comes nearest: a turning car sweeps towards the bus.
+            if (lim < limit) limit = lim, heldAhead_ = c.mover && c.mover->isPaused();
+        }
+    }
+    return limit;
+}
+
+bool RouteDriver::carBehind(const Bus& b) const {
+    for (const Car& c : traffic_) {
+        const Vec3 rel = c.position - b.rear;
+        const float side = b.forward.z * rel.x - b.forward.x * rel.z;
+        if (glm::dot(rel, b.forward) < 0 && glm::dot(rel, b.forward) > -12 && std::fabs(side) < 3.5f) return true;
+    }
+    return false;
 }
 
 void RouteDriver::setHeld(const char* control, bool& held, bool on) {
@@ -198,6 +323,7 @@ RouteDriver::Phase RouteDriver::update() {
     if (phase_ == Phase::Done || route_.size() < 2) return phase_ = Phase::Done;
     Bus bus;
     if (!readBus(bus)) return phase_;
+    watchTraffic();
     while (nextStop_ < route_.size() && route_[nextStop_].stop == RouteStop::None) ++nextStop_;
     const RouteStop stop = nextStop_ < route_.size() ? route_[nextStop_].stop : RouteStop::None;
 
@@ -225,7 +351,15 @@ RouteDriver::Phase RouteDriver::update() {
         return phase_ = Phase::Done;
     }
     const float speed = bus.speed;
-    target_ = speedAt(wheelbase_ + 2);
+    const float clear = style_.giveWay ? giveWay(bus) : 1e9f;
+    target_ = std::min(speedAt(wheelbase_ + 2), clear);
+    // A car held across the way by the bus's own zone waits for the bus, and the bus for it:
+    // back off a little, as a driver would, to let it through.
+    waitFor_ = heldAhead_ && clear < 0.3f && std::fabs(speed) < 0.3f ? waitFor_ + kFrame : 0;
+    if (waitFor_ > 1.5f && !carBehind(bus)) {
+        waitFor_ = 0;
+        reverseFor_ = 2;
+    }
 
     // Backing off an obstacle: reverse a little with the wheel the other way.
     if (reverseFor_ > 0) {
@@ -245,7 +379,8 @@ RouteDriver::Phase RouteDriver::update() {
 
     // Pure pursuit from the rear axle: the arc through a point ahead on the route.
     const float look = std::clamp(5 + 0.6f * std::fabs(speed), 7.0f, 15.0f);
-    const Vec3 to = pointAhead(look) - bus.rear;
+    const Vec3 right(bus.forward.z, 0, -bus.forward.x);
+    const Vec3 to = pointAhead(look) + (oncoming_ && style_.giveWay ? right * kKeepRight : Vec3(0)) - bus.rear;
     const float side = bus.forward.z * to.x - bus.forward.x * to.z;
     const float ahead = glm::dot(bus.forward, to);
     const float alpha = std::atan2(side, ahead);

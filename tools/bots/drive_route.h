@@ -5,7 +5,9 @@
 // the brake to keep a speed that suits the bend ahead, rolls slowly through
 // each bay until the bay has parked the bus, presses the door button at a
 // pick-up stop and waits for the passenger, and drives on. Checkpoints are
-// just points on the route.
+// just points on the route. It gives way to the traffic (the children of
+// "Traffic"): it keeps its distance from a car ahead on its route and waits
+// for a car that is crossing it, or about to, to pass.
 //
 // It reads what the scene holds: the driven bus (the active child of "Cars"),
 // its pose, speed and whether a bay holds it frozen, and the controls shown.
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bots/player.h"
+#include "engine/motion/path_mover.h"
 
 namespace sktools {
 
@@ -33,6 +36,8 @@ struct DriveStyle {
     float brakeDecel = 1.6f;  // m/s² planned when slowing for a bend or a bay
     float baySpeed = 3.5f;    // m/s rolling through a bay
     float bayApproach = 14;   // metres either side of a bay's centre driven at baySpeed
+    float trafficDecel = 3.0f;  // m/s² braking for a car in the way
+    bool giveWay = true;        // off: drives as if the streets were empty (up behind a car to stop it)
 };
 
 // The HUD's controls, by path.
@@ -69,9 +74,20 @@ private:
         float speed = 0;
         bool frozen = false;
     };
+    // The traffic cars and how they move: positions this frame and last.
+    struct Car {
+        sk::SceneObject* object = nullptr;
+        const sk::PathMover* mover = nullptr;
+        sk::Vec3 position{0};
+        sk::Vec3 velocity{0};
+    };
     bool readBus(Bus& b);
     void measureBus(sk::SceneObject& bus);
     void planSpeeds();
+    void watchTraffic();
+    float giveWay(const Bus& b);
+    bool carBehind(const Bus& b) const;
+    sk::Vec3 carAhead(const Car& c, float metres) const;
     void advance(const sk::Vec3& rear);
     sk::Vec3 pointAhead(float metres) const;
     float speedAt(float metres) const;
@@ -98,7 +114,13 @@ private:
     float reverseFor_ = 0;
     int steering_ = 0;  // -1 left held, 1 right held
     bool accel_ = false, brake_ = false;
+    float noseOffset_ = 5;   // the front of the bus, along it from its origin
     sk::SceneObject* measured_ = nullptr;
+    std::vector<Car> traffic_;
+    bool trafficFound_ = false;
+    bool heldAhead_ = false;
+    bool oncoming_ = false;   // a car coming the other way, near  // the car the bus waits for is itself held
+    float waitFor_ = 0;
 };
 
 // The whole level: waits for the objective dialog, presses OK, drives the

@@ -19,6 +19,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bus_levels_scene as S  # noqa: E402
+import city_traffic as CT  # noqa: E402
 import bus_levels_ui as ui  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -44,7 +45,8 @@ class Level:
         self.people = list(people) or [["man", "woman"], ["elderly"]]
 
 
-def level_scene(level, city_objects, start, start_yaw, lighting_objects):
+def level_scene(level, city_objects, start, start_yaw, lighting_objects, traffic=None):
+    """`traffic`: [(points, speed, stoppable)], the cars (city_traffic), or None for none."""
     mats = S.Materials()
     objs = []
     has_pickup = level.kind == "passenger"
@@ -53,10 +55,16 @@ def level_scene(level, city_objects, start, start_yaw, lighting_objects):
     objs.append(S.main_camera(start, start_yaw, cam_children))
     objs.extend(lighting_objects)
     objs.extend(city_objects)
-    objs.append(S.buses((start[0], start[1] + 0.3, start[2]), start_yaw))
+    cars = S.buses((start[0], start[1] + 0.3, start[2]), start_yaw)
+    if traffic is not None:
+        for n, bus in enumerate(cars["children"], start=1):
+            CT.fit_bus(bus, n)
+    objs.append(cars)
     objs.append(S.roster())
     objs.extend(S.audio_objects())
     objs.append({"name": "BusDoor", "components": [{"type": "BusDoor"}]})
+    if traffic is not None:
+        objs += CT.objects(traffic)
 
     final_fields = {"parkingImage": "Canvas/Hud/FinalBar", "MainCamera": "Main Camera",
                     "ParkingCamera": "FinalParkingCamera", "Buses": [None] * 5,
@@ -91,7 +99,7 @@ def level_scene(level, city_objects, start, start_yaw, lighting_objects):
     objs.append(ui.gameplay("Level %d" % level.number, level.level_time, level.stars))
     objs.insert(0, mats.library())
     return {"scene": "Level%d" % level.number,
-            "physics": {"ignoreLayerCollisions": [[S.PASSENGER_LAYER, 0]]},
+            "physics": {"ignoreLayerCollisions": CT.ignored_layers() if traffic is not None else [[S.PASSENGER_LAYER, 0]]},
             "objects": objs}
 
 
@@ -227,8 +235,25 @@ TRIAL_LEVELS = [
 # about 1.3 times, less what its checkpoints add, and the level controller
 # (whose time left the stars come from) the trial's time, the checkpoints'
 # and 15 s more.
-TIMES = {11: (150, (40, 20, 1)), 12: (210, (55, 27.5, 1)), 13: (285, (70, 35, 1)), 14: (335, (80, 40, 1)),
-         15: (85, (50, 25, 1)), 16: (140, (65, 32.5, 1))}
+# With the traffic, giving way costs the scripted player up to half a minute on
+# the longer routes; the thresholds follow its slowest bus there.
+TIMES = {11: (150, (40, 20, 1)), 12: (210, (48, 24, 1)), 13: (285, (46, 23, 1)), 14: (335, (70, 35, 1)),
+         15: (85, (46, 23, 1)), 16: (140, (63, 31.5, 1))}
+
+
+# Traffic: the city's car starts but those that would stand at the bus's start
+# or beside a bay of the level (a car start within this many metres of either).
+TRAFFIC_CLEARANCE = 25
+# Car starts moved along their loops (level: {car start: loop points, back if negative}), where a car
+# would reach a junction just as the bus swings out of it.
+TRAFFIC_SHIFTS = {11: {7: -6}, 14: {8: -6}}
+
+
+def traffic_for(data, lv, start):
+    near = [(start[0], start[2])] + [(s.centre[0], s.centre[2]) for s in lv.stops]
+    leave_out = tuple(i for i, c in enumerate(data["carStarts"])
+                      if any(math.hypot(c["position"][0] - x, c["position"][2] - z) < TRAFFIC_CLEARANCE for x, z in near))
+    return CT.from_starts(data, leave_out=leave_out, shifted=TRAFFIC_SHIFTS.get(lv.number))
 
 
 def city_levels():
@@ -264,9 +289,12 @@ def city_levels():
 def city_outputs():
     files = {}
     levels = city_levels()
+    with open(CITY_DATA) as f:
+        data = json.load(f)
     city = [{"prefab": "prefabs/city/city.json", "name": "City"}]
     for lv, start, heading in levels:
-        files["content/scenes/level%d.json" % lv.number] = dump(level_scene(lv, city, start, heading, []))
+        scene = level_scene(lv, city, start, heading, [], traffic_for(data, lv, start))
+        files["content/scenes/level%d.json" % lv.number] = dump(scene)
     files["tools/bots/routes/bus_route_data.h"] = route_header([lv for lv, _, _ in levels])
     return files, levels
 
@@ -288,7 +316,8 @@ def main(argv):
         with open(os.path.join(ROOT, rel), "w") as f:
             f.write(text)
     for lv, _, _ in levels:
-        print("Level%d: %s, route %.0f m, %d checkpoints" % (lv.number, lv.kind, polyline_length([(x, z) for x, z, _ in lv.route]), len(lv.checkpoints)))
+        cars = len(next(o for o in json.loads(files["content/scenes/level%d.json" % lv.number])["objects"] if o["name"] == "Traffic")["children"])
+        print("Level%d: %s, route %.0f m, %d checkpoints, %d cars" % (lv.number, lv.kind, polyline_length([(x, z) for x, z, _ in lv.route]), len(lv.checkpoints), cars))
     return 0
 
 

@@ -23,6 +23,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bus_levels_routes as R  # noqa: E402
+import city_traffic as CT  # noqa: E402
 import bus_levels_scene as S  # noqa: E402
 import bus_levels_ui as ui  # noqa: E402
 import foot_levels_scene as F  # noqa: E402
@@ -30,7 +31,6 @@ import foot_levels_scene as F  # noqa: E402
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 CITY_DATA = os.path.join(ROOT, "content", "data", "city_roads.json")
 
-TRAFFIC_SPEEDS = [8.5, 9.0, 8.0, 9.5]
 TARGET_SPEED = 4.5   # the car the bus pulls over: slower than the rest, so the bus catches it
 BUS_BEHIND = 3       # loop points (18 m apart on straights) between the bus and the car it chases
 
@@ -76,15 +76,7 @@ def heading_of(a, b):
 
 def traffic_for(data, chased=None, stoppable=False, leave_out=()):
     """The city's car starts (but those left out); the chased one (an index into carStarts) slower."""
-    cars = []
-    for i, c in enumerate(data["carStarts"]):
-        if i in leave_out:
-            continue
-        loop = data["loops"][c["loop"]]
-        pts = F.loop_from(loop, c["point"])
-        speed = TARGET_SPEED if i == chased else TRAFFIC_SPEEDS[i % len(TRAFFIC_SPEEDS)]
-        cars.append((pts, speed, stoppable))
-    return cars
+    return CT.from_starts(data, chased, TARGET_SPEED, stoppable, leave_out)
 
 
 def base_objects(mats, start, heading, hotel):

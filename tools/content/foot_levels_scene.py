@@ -7,6 +7,7 @@ import math
 
 import bus_levels_scene as S
 import bus_levels_ui as ui
+import city_traffic as CT
 import traffic_prefabs as T
 
 HUD = "Canvas/Hud"
@@ -14,7 +15,7 @@ JOYSTICK = HUD + "/JoyStick"
 EXIT = HUD + "/ExitButton"
 ENTER = HUD + "/EnterButton"
 ENTER_VALET = HUD + "/EnterValetButton"
-STOP_CAR = HUD + "/StopCarButton"
+STOP_CAR = CT.STOP_CAR
 SPEEDOMETER = HUD + "/Speedometer"
 # The driving controls hidden and shown together; the speedometer stays out,
 # so that it stays hidden once the player has stepped out.
@@ -28,7 +29,7 @@ def rnd(v):
 
 
 def physics():
-    return {"ignoreLayerCollisions": [[S.PASSENGER_LAYER, 0]] + T.ignored_layer_pairs()}
+    return {"ignoreLayerCollisions": CT.ignored_layers()}
 
 
 # ---- buses ------------------------------------------------------------------------------------
@@ -42,13 +43,10 @@ def fit_buses(cars, beacons=False):
     """Each bus: its "sitcar" collider on its own layer, the stop zones that keep traffic off it,
     the marker where the walker steps out, and (hotel) the beacon that turns while it stands parked."""
     for n, bus in enumerate(cars["children"], start=1):
-        bus.setdefault("overrides", []).append({"path": "SitCar", "set": {"layer": T.SITCAR_LAYER}})
-        kids = [{"prefab": "prefabs/traffic/bus_zones.json", "name": "TrafficZones",
-                 "overrides": [{"path": "Around", "component": "BoxCollider", "fields": {"size": T.bus_zone_size(n), "center": T.bus_zone_centre(n)}}]},
-                {"name": "ExitPoint", "transform": {"position": rnd(exit_point(n))}}]
+        kids = CT.fit_bus(bus, n)
+        kids.append({"name": "ExitPoint", "transform": {"position": rnd(exit_point(n))}})
         if beacons:
             kids.append(beacon())
-        bus["children"] = kids
     return cars
 
 
@@ -113,39 +111,8 @@ def pointer():
 
 # ---- traffic ----------------------------------------------------------------------------------
 
-MODELS = ["sedan", "hatchback", "taxi"]
-
-
-def traffic_car(index, points, speed, stoppable):
-    """A car of the traffic prefabs driving the closed loop `points` (its first point where it starts)."""
-    model = MODELS[index % len(MODELS)]
-    name = "Traffic/Car%02d" % (index + 1)
-    short = "Car%02d" % (index + 1)
-    o = {"prefab": "prefabs/traffic/%s%s.json" % (model, "_stop" if stoppable else ""), "name": short,
-         "transform": {"position": rnd(points[0])},
-         "overrides": [{"path": "", "component": "PathMover", "fields": {"points": [rnd(p) for p in points], "speed": speed}}]}
-    if stoppable:
-        o["overrides"] += [
-            {"path": "", "component": "TrafficStop", "fields": {"stopcarButton": STOP_CAR, "stopcarbuttonimage": STOP_CAR}},
-            {"path": "parking pathParent/Guide/FinePosition", "component": "ChallanPositionScript",
-             "fields": {"challandialouge": "Canvas/FineDialog"}}]
-    return o, name
-
-
-def traffic(cars):
-    """`cars`: [(points, speed, stoppable)]. The cars under "Traffic" and the switch of their hulls."""
-    objs, names = [], []
-    for i, (pts, speed, stoppable) in enumerate(cars):
-        o, name = traffic_car(i, pts, speed, stoppable)
-        objs.append(o)
-        names.append(name)
-    return [{"name": "Traffic", "children": objs},
-            {"name": "TrafficColliders", "components": [{"type": "EnableTrafficColliders", "fields": {"trafficCars": names}}]}]
-
-
-def loop_from(loop, point):
-    pts = loop["points"]
-    return [tuple(p) for p in pts[point:] + pts[:point]]
+traffic = CT.objects
+loop_from = CT.loop_from
 
 
 # ---- the hotel --------------------------------------------------------------------------------

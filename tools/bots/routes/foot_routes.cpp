@@ -97,8 +97,11 @@ PlayerTask trafficStop(Player& p, const footroutes::FootLevel& level, int bus) {
     p.press(HudControls().ok);
     co_await p.waitFrames(2);
     {
-        RouteDriver driver(p, std::vector<RoutePoint>(level.drive, level.drive + level.driveCount), styleFor(bus));
-        // Up behind a car until the stop button comes up, pressed at once.
+        // Up behind a car until the stop button comes up, pressed at once: closing
+        // right up on it, which giving way to it would never do.
+        DriveStyle chase = styleFor(bus);
+        chase.giveWay = false;
+        RouteDriver driver(p, std::vector<RoutePoint>(level.drive, level.drive + level.driveCount), chase);
         while (!p.isShown(kStopCar) && driver.update() != RouteDriver::Phase::Done) co_await p.waitFrames(1);
     }
     co_await p.waitFrames(3);
