@@ -24,6 +24,7 @@
 #include "engine/scene_manager.h"
 #include "engine/visual/camera_behaviours.h"
 #include "game_types.h"
+#include "matrix.h"
 #include "play/gameplay_script.h"
 #include "play/level_result.h"
 #include "test_world.h"
@@ -142,7 +143,7 @@ TEST_P(BallrunTrack, ItsScriptedPlayerRollsToTheFinishInTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Level1, BallrunTrack, ::testing::Range(0, 10),
+INSTANTIATE_TEST_SUITE_P(Level1, BallrunTrack, ::testing::ValuesIn(sktest::tracksUnderTest()),
                          [](const ::testing::TestParamInfo<int>& i) { return "Track" + std::to_string(i.param + 1); });
 
 // --- the campaign -----------------------------------------------------------

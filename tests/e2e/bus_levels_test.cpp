@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bus_levels_level.h"
+#include "matrix.h"
 #include "play/gameplay_script.h"
 #include "play/level_result.h"
 
@@ -48,7 +49,7 @@ TEST_P(BusLevelBot, TheScriptedPlayerWinsTheLevel) {
 std::vector<Run> allRuns() {
     std::vector<Run> runs;
     for (int l : sktest::kBusLevels)
-        for (int b = 1; b <= 5; ++b) runs.push_back({l, b});
+        for (int b : sktest::busesFor(l)) runs.push_back({l, b});
     return runs;
 }
 

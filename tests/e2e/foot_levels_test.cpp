@@ -12,6 +12,7 @@
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
 #include "game_types.h"
+#include "matrix.h"
 #include "play/gameplay_script.h"
 #include "test_world.h"
 
@@ -91,11 +92,18 @@ std::vector<LevelRun> runs(std::initializer_list<int> buses) {
     return out;
 }
 
+std::vector<LevelRun> everyBusRuns() {
+    std::vector<LevelRun> out;
+    for (int level = 17; level <= 20; ++level)
+        for (int bus : sktest::busesFor(level)) out.push_back({level, bus});
+    return out;
+}
+
 std::string runName(const ::testing::TestParamInfo<LevelRun>& info) {
     return "Level" + std::to_string(info.param.level) + "Bus" + std::to_string(info.param.bus);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachBus, FootLevels, ::testing::ValuesIn(runs({1, 2, 3, 4, 5})), runName);
+INSTANTIATE_TEST_SUITE_P(EachBus, FootLevels, ::testing::ValuesIn(everyBusRuns()), runName);
 INSTANTIATE_TEST_SUITE_P(FirstAndLongestBus, FootLevelSoak, ::testing::ValuesIn(runs({1, 5})), runName);
 
 }  // namespace

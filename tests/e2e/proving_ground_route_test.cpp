@@ -9,6 +9,7 @@
 #include "engine/ui/widgets.h"
 #include "play/finish_zone.h"
 #include "play/gameplay_script.h"
+#include "matrix.h"
 #include "proving_ground_level.h"
 
 namespace {
@@ -51,6 +52,7 @@ TEST_P(ProvingGroundRoute, ThePlayBotDrivesTheChosenBusIntoTheFinishBay) {
     EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBus, ProvingGroundRoute, ::testing::Values(1, 2, 3, 4, 5));
+// Proving Ground counts as level 2 for the sampled matrix.
+INSTANTIATE_TEST_SUITE_P(EveryBus, ProvingGroundRoute, ::testing::ValuesIn(sktest::busesFor(2)));
 
 }  // namespace
