@@ -6,8 +6,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from ui_kit import (ACCENT, B, CD, DISABLED, E, FD, GAME_BUTTONS, OD, PANEL, PM, RI, SHADE, SP, WHITE,  # noqa: E402,F401
-                    base, bind, button, driving_hud, icon, icon_button, label, level_canvas, panel, pedal, rect)
+from ui_kit import (ACCENT, B, CD, E, FD, GAME_BUTTONS, PM, base, bind, button, driving_hud,  # noqa: E402,F401
+                    icon_button, label, level_canvas, panel, rect)
 def audio(name, clip, loop=False, onEnable=False):
     return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "loop": loop, "playOnEnable": onEnable}}]}
 
@@ -39,10 +39,10 @@ def canvas(title, objective_text, door_bindings, level_text=""):
     return level_canvas(title, objective_text, hud(door_bindings, level_text))
 
 
-def gameplay(label_text, level_time, stars):
+def gameplay(label_text, level_time, stars, game_buttons=GAME_BUTTONS):
     return {"name": "GameplayScript", "components": [
         {"type": "GameplayScript", "fields": {
-            "GameButtons": GAME_BUTTONS,
+            "GameButtons": game_buttons,
             "TimeText": "Canvas/Hud/TimeText", "LevelTime": level_time, "leveltext": "Canvas/Hud/LevelText",
             "GameCompleteDialog": CD, "GameFailDialog": FD, "RewardText": CD + "/RewardText",
             "star1": stars[0], "star2": stars[1], "star3": stars[2],
