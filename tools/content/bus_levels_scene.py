@@ -54,7 +54,7 @@ class Materials:
 
 def guide_material(mats):
     """The guides' yellow (the UI's accent) with a faint glow."""
-    return mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1])
+    return mats.use("GuideYellow", ui.ACCENT, [0.55, 0.4, 0.05, 1])
 
 
 def mesh(name, verts, tris, material, position=(0, 0, 0), rotation=(0, 0, 0), active=True):

@@ -14,10 +14,19 @@ def rect(ax, ay, x, y, w, h, stretch=False):
 # rectangles (or drawn whole for round buttons), icons are flat white glyphs,
 # text is white on the panel colour. Text is never under 20 reference pixels,
 # so it keeps 12 pixels at the smallest window (800 x 450).
-PANEL = [0.118, 0.165, 0.227, 0.85]   # #1E2A3A at 85 %
-ACCENT = [0.949, 0.725, 0.118, 1]     # #F2B91E
+# The colours by their sRGB codes, which the pictures (ui_draw.py) draw with too.
+PANEL_HEX, ACCENT_HEX, DISABLED_HEX = "#1E2A3A", "#F2B91E", "#8A94A3"
+
+
+def rgba(hexcode, alpha=1):
+    """A colour code as the scene files' [r, g, b, a], three decimals."""
+    return [round(int(hexcode[i:i + 2], 16) / 255, 3) for i in (1, 3, 5)] + [alpha]
+
+
+PANEL = rgba(PANEL_HEX, 0.85)         # at 85 %
+ACCENT = rgba(ACCENT_HEX)
 WHITE = [1, 1, 1, 1]
-DISABLED = [0.541, 0.58, 0.639, 1]    # #8A94A3
+DISABLED = rgba(DISABLED_HEX)
 SHADE = [0, 0, 0, 0.45]               # behind a dialog
 def base(color=PANEL, slice=24):
     f = {"sprite": "ui/round", "color": color}
