@@ -8,26 +8,15 @@ sampled per pixel, so every edge is anti-aliased; the output is byte-stable.
 """
 import math
 import os
-import struct
-import zlib
+import sys
 
 import numpy as np
 
+# The shapes and the PNG writer are the content tools' (tools/content/ui_draw.py).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "content"))
+from ui_draw import Shapes, cut, union, write_png  # noqa: E402
+
 N = 128  # pixels a side
-
-
-def write_png(path, rgba):
-    h, w, _ = rgba.shape
-    raw = b"".join(b"\x00" + rgba[y].tobytes() for y in range(h))
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
 
 
 def grid(n=N):
@@ -38,75 +27,11 @@ def grid(n=N):
 
 X, Y = grid()
 PX = 2.0 / N  # one pixel in shape units
-
-
 # Signed distances (negative inside), in units of half the image.
-def circle(cx, cy, r):
-    return np.hypot(X - cx, Y - cy) - r
-
-
-def ring(cx, cy, r, t):
-    return np.abs(np.hypot(X - cx, Y - cy) - r) - t
-
-
-def box(cx, cy, hw, hh, rad=0.0):
-    qx = np.abs(X - cx) - hw + rad
-    qy = np.abs(Y - cy) - hh + rad
-    return np.hypot(np.maximum(qx, 0), np.maximum(qy, 0)) + np.minimum(np.maximum(qx, qy), 0) - rad
-
-
-def segment(ax, ay, bx, by, t):
-    px, py, dx, dy = X - ax, Y - ay, bx - ax, by - ay
-    h = np.clip((px * dx + py * dy) / (dx * dx + dy * dy), 0, 1)
-    return np.hypot(px - dx * h, py - dy * h) - t
-
-
-def polygon(pts):
-    """A convex polygon, corners counter-clockwise."""
-    d = None
-    for i in range(len(pts)):
-        (ax, ay), (bx, by) = pts[i], pts[(i + 1) % len(pts)]
-        ex, ey = bx - ax, by - ay
-        ln = math.hypot(ex, ey)
-        e = ((X - ax) * ey - (Y - ay) * ex) / ln  # positive outside for a CCW polygon
-        d = e if d is None else np.maximum(d, e)
-    return d
-
-
-def arc(cx, cy, r, t, a0, a1):
-    """A stroke along a circle from angle a0 to a1 (degrees, counter-clockwise from +x), round caps."""
-    ang = np.degrees(np.arctan2(Y - cy, X - cx))
-    span = (a1 - a0) % 360
-    inside = ((ang - a0) % 360) <= span
-    d = np.where(inside, np.abs(np.hypot(X - cx, Y - cy) - r) - t, np.inf)
-    for a in (a0, a1):
-        ex, ey = cx + r * math.cos(math.radians(a)), cy + r * math.sin(math.radians(a))
-        d = np.minimum(d, np.hypot(X - ex, Y - ey) - t)
-    return d
-
-
-def arrowhead(tipx, tipy, deg, length, width):
-    """A triangle pointing along `deg` with its tip at (tipx, tipy)."""
-    a = math.radians(deg)
-    fx, fy = math.cos(a), math.sin(a)
-    bx, by = tipx - fx * length, tipy - fy * length
-    nx, ny = -fy * width, fx * width
-    return polygon([(bx - nx, by - ny), (tipx, tipy), (bx + nx, by + ny)])
-
-
-def union(*ds):
-    out = ds[0]
-    for d in ds[1:]:
-        out = np.minimum(out, d)
-    return out
-
-
-def cut(a, b):
-    return np.maximum(a, -b)
-
-
-def coverage(d):
-    return np.clip(0.5 - d / PX, 0, 1)
+_shapes = Shapes(X, Y, PX)
+circle, ring, box, segment, polygon, arc, arrowhead, coverage = (
+    _shapes.circle, _shapes.ring, _shapes.box, _shapes.segment, _shapes.polygon, _shapes.arc, _shapes.arrowhead,
+    _shapes.coverage)
 
 
 def image(alpha, rgb=(255, 255, 255)):

@@ -19,18 +19,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bus_levels_scene as S  # noqa: E402
+import bus_levels_skeleton as K  # noqa: E402
 import city_traffic as CT  # noqa: E402
 import bus_levels_ui as ui  # noqa: E402
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-
-
-def dump(obj):
-    return json.dumps(obj, indent=1, sort_keys=False) + "\n"
-
-
-def polyline_length(pts):
-    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(pts, pts[1:]))
 
 
 class Level:
@@ -48,20 +39,11 @@ class Level:
 def level_scene(level, city_objects, start, start_yaw, lighting_objects, traffic=None):
     """`traffic`: [(points, speed, stoppable)], the cars (city_traffic), or None for none."""
     mats = S.Materials()
-    objs = []
     has_pickup = level.kind == "passenger"
     final_stop = level.stops[-1]
     cam_children = [S.time_trial_clock(level.trial_time)] if level.kind == "trial" else None
-    objs.append(S.main_camera(start, start_yaw, cam_children))
-    objs.extend(lighting_objects)
-    objs.extend(city_objects)
-    cars = S.buses((start[0], start[1] + 0.3, start[2]), start_yaw)
-    if traffic is not None:
-        for n, bus in enumerate(cars["children"], start=1):
-            CT.fit_bus(bus, n)
-    objs.append(cars)
-    objs.append(S.roster())
-    objs.extend(S.audio_objects())
+    objs = K.opening_objects(start, start_yaw, city_objects, fit_for_traffic if traffic is not None else None,
+                             lighting_objects, cam_children)
     objs.append({"name": "BusDoor", "components": [{"type": "BusDoor"}]})
     if traffic is not None:
         objs += CT.objects(traffic)
@@ -90,36 +72,23 @@ def level_scene(level, city_objects, start, start_yaw, lighting_objects, traffic
         objs.append({"name": "checkpoints", "children": chain + [fbay]})
         objs += [fend, fcam]
         door = None
-    canvas = ui.canvas(level.title, level.text, door)
-    hud = canvas["children"][0]
-    for kid in hud["children"]:
-        if kid["name"] == "LevelText":
-            kid["components"][-1]["fields"]["text"] = "Level %d" % level.number
-    objs.append(canvas)
-    objs.append(ui.gameplay("Level %d" % level.number, level.level_time, level.stars))
-    objs.insert(0, mats.library())
-    return {"scene": "Level%d" % level.number,
-            "physics": {"ignoreLayerCollisions": CT.ignored_layers() if traffic is not None else [[S.PASSENGER_LAYER, 0]]},
-            "objects": objs}
+    physics = {"ignoreLayerCollisions": CT.ignored_layers() if traffic is not None else [[S.PASSENGER_LAYER, 0]]}
+    return K.closing(objs, mats, level.number, level.title, level.text, level.level_time, level.stars, physics, door)
+
+
+def fit_for_traffic(cars):
+    """Each bus with what the traffic needs of it (city_traffic.fit_bus)."""
+    for n, bus in enumerate(cars["children"], start=1):
+        CT.fit_bus(bus, n)
+    return cars
 
 
 def route_header(levels):
-    out = ["// Written by tools/content/bus_levels.py from the city's road data; do not edit.",
-           "// The routes the scripted players drive in the bus levels: points on the",
-           "// ground (x, z), bays by their centre.",
-           "#pragma once", "", "#include <cstddef>", "", "#include \"bots/drive_route.h\"", "", "namespace sktools::busroutes {", ""]
+    out = K.header_start(["// Written by tools/content/bus_levels.py from the city's road data; do not edit.",
+                          "// The routes the scripted players drive in the bus levels: points on the",
+                          "// ground (x, z), bays by their centre."], "sktools::busroutes")
     for lv in levels:
-        out.append("inline const RoutePoint kLevel%d[] = {" % lv.number)
-        line = "   "
-        for (x, z, stop) in lv.route:
-            item = " {%.2ff, %.2ff%s}," % (x, z, {"": "", "bay": ", RouteStop::Bay", "final": ", RouteStop::FinalBay"}[stop])
-            if len(line) + len(item) > 110:
-                out.append(line)
-                line = "   "
-            line += item
-        out.append(line)
-        out.append("};")
-        out.append("")
+        K.route_table(out, "kLevel%d" % lv.number, lv.route)
     out.append("struct LevelRoute {")
     out.append("    const char* scene;")
     out.append("    int level;  // \"CurrentLevel\" as the level selection leaves it")
@@ -196,15 +165,14 @@ def write_dev(out_dir):
     scene = level_scene(lv, tiles, start, yaw, light)
     os.makedirs(os.path.join(out_dir, "scenes"), exist_ok=True)
     with open(os.path.join(out_dir, "scenes", "bus_dev.json"), "w") as f:
-        f.write(dump(scene))
+        f.write(K.dump(scene))
     with open(os.path.join(out_dir, "bus_dev_route.h"), "w") as f:
         f.write(route_header([lv]))
-    print("route length %.0f m" % polyline_length([(x, z) for x, z, _ in lv.route]))
+    print("route length %.0f m" % K.polyline_length([(x, z) for x, z, _ in lv.route]))
 
 
 # ---- the six levels on the city ---------------------------------------------------------------
 
-CITY_DATA = os.path.join(ROOT, "content", "data", "city_roads.json")
 SHELTER = (2.2, 0)  # the bay tile's boarding point, from the bay's centre (right of the bus)
 
 # Bays get tighter as the levels go on: the trigger volume's width (how far
@@ -258,7 +226,7 @@ def traffic_for(data, lv, start):
 
 def city_levels():
     import bus_levels_routes as R
-    with open(CITY_DATA) as f:
+    with open(K.CITY_DATA) as f:
         roads = R.CityRoads(json.load(f))
     out = []
     for number, pick, final, pre, trigger, people, title, text in PASSENGER_LEVELS:
@@ -289,12 +257,12 @@ def city_levels():
 def city_outputs():
     files = {}
     levels = city_levels()
-    with open(CITY_DATA) as f:
+    with open(K.CITY_DATA) as f:
         data = json.load(f)
-    city = [{"prefab": "prefabs/city/city.json", "name": "City"}]
+    city = [K.city()]
     for lv, start, heading in levels:
         scene = level_scene(lv, city, start, heading, [], traffic_for(data, lv, start))
-        files["content/scenes/level%d.json" % lv.number] = dump(scene)
+        files["content/scenes/level%d.json" % lv.number] = K.dump(scene)
     files["tools/bots/routes/bus_route_data.h"] = route_header([lv for lv, _, _ in levels])
     return files, levels
 
@@ -305,19 +273,11 @@ def main(argv):
         return 0
     files, levels = city_outputs()
     if len(argv) > 1 and argv[1] == "--check":
-        bad = 0
-        for rel, text in sorted(files.items()):
-            path = os.path.join(ROOT, rel)
-            if not os.path.exists(path) or open(path).read() != text:
-                print("bus_levels.py: %s differs from what the generator writes" % rel)
-                bad = 1
-        return bad
-    for rel, text in sorted(files.items()):
-        with open(os.path.join(ROOT, rel), "w") as f:
-            f.write(text)
+        return K.check(files, "bus_levels.py")
+    K.write(files)
     for lv, _, _ in levels:
         cars = len(next(o for o in json.loads(files["content/scenes/level%d.json" % lv.number])["objects"] if o["name"] == "Traffic")["children"])
-        print("Level%d: %s, route %.0f m, %d checkpoints, %d cars" % (lv.number, lv.kind, polyline_length([(x, z) for x, z, _ in lv.route]), len(lv.checkpoints), cars))
+        print("Level%d: %s, route %.0f m, %d checkpoints, %d cars" % (lv.number, lv.kind, K.polyline_length([(x, z) for x, z, _ in lv.route]), len(lv.checkpoints), cars))
     return 0
 
 

@@ -52,6 +52,11 @@ class Materials:
         return {"name": "Materials", "components": [{"type": "MaterialLibrary", "fields": {"materials": [self.items[k] for k in sorted(self.items)]}}]}
 
 
+def guide_material(mats):
+    """The guides' yellow (the UI's accent) with a faint glow."""
+    return mats.use("GuideYellow", ui.ACCENT, [0.55, 0.4, 0.05, 1])
+
+
 def mesh(name, verts, tris, material, position=(0, 0, 0), rotation=(0, 0, 0), active=True):
     o = {"name": name, "transform": {"position": rnd(position), "rotation": rnd(rotation)},
          "components": [{"type": "MeshRenderer", "fields": {
@@ -191,7 +196,7 @@ def stop_objects(mats, stop, name, final, cam_name, people, script_fields, activ
     w, l = stop.trigger
     guide_v, guide_t = frame_outline(3.0, l, 0.25, 0.02)
     arrow_v, arrow_t = arrow_mesh(1.3)
-    accent = mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1])
+    accent = guide_material(mats)
     door = door_point()
     sx, sz = stop.shelter
     if final:

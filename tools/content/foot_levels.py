@@ -25,11 +25,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bus_levels_routes as R  # noqa: E402
 import city_traffic as CT  # noqa: E402
 import bus_levels_scene as S  # noqa: E402
+import bus_levels_skeleton as K  # noqa: E402
 import bus_levels_ui as ui  # noqa: E402
 import foot_levels_scene as F  # noqa: E402
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-CITY_DATA = os.path.join(ROOT, "content", "data", "city_roads.json")
 
 TARGET_SPEED = 4.5   # the car the bus pulls over: slower than the rest, so the bus catches it
 BUS_BEHIND = 3       # loop points (18 m apart on straights) between the bus and the car it chases
@@ -62,14 +60,6 @@ HOTEL_BAY_BACK = 6.0  # the bay's centre, metres before the drop-off point, so t
 TIMES = {17: (90, (43, 21.5, 1)), 18: (75, (37, 18.5, 1)), 19: (190, (52, 26, 1)), 20: (270, (63, 31.5, 1))}
 
 
-def dump(obj):
-    return json.dumps(obj, indent=1) + "\n"
-
-
-def polyline_length(pts):
-    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(pts, pts[1:]))
-
-
 def heading_of(a, b):
     return round(math.degrees(math.atan2(b[0] - a[0], b[2] - a[2])) % 360, 2)
 
@@ -79,36 +69,25 @@ def traffic_for(data, chased=None, stoppable=False, leave_out=()):
     return CT.from_starts(data, chased, TARGET_SPEED, stoppable, leave_out)
 
 
-def base_objects(mats, start, heading, hotel):
-    objs = [S.main_camera(start, heading), {"prefab": "prefabs/city/city.json", "name": "City"},
-            F.fit_buses(S.buses((start[0], start[1] + 0.3, start[2]), heading), beacons=hotel), S.roster()]
-    objs += S.audio_objects()
-    return objs
+def base_objects(start, heading, hotel):
+    return K.opening_objects(start, heading, [K.city()], lambda cars: F.fit_buses(cars, beacons=hotel))
 
 
 def finish(objs, mats, number, title, text, extra_hud, dialogs, level_time, stars):
-    canvas = F.fit_canvas(ui.canvas(title, text, None), extra_hud, dialogs)
-    for kid in canvas["children"][0]["children"]:
-        if kid["name"] == "LevelText":
-            kid["components"][-1]["fields"]["text"] = "Level %d" % number
-    objs.append(canvas)
-    gp = ui.gameplay("Level %d" % number, level_time, stars)
-    gp["components"][0]["fields"]["GameButtons"] = F.GAME_BUTTONS
-    objs.append(gp)
-    objs.insert(0, mats.library())
-    return {"scene": "Level%d" % number, "physics": F.physics(), "objects": objs}
+    return K.closing(objs, mats, number, title, text, level_time, stars, F.physics(),
+                     fit_canvas=lambda canvas: F.fit_canvas(canvas, extra_hud, dialogs), game_buttons=F.GAME_BUTTONS)
 
 
 def traffic_stop_level(data, number, start_index, leave_out, answer, title, text):
     mats = S.Materials()
-    mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1])
+    S.guide_material(mats)
     cs = data["carStarts"][start_index]
     loop = data["loops"][cs["loop"]]
     n = len(loop["points"])
     at = (cs["point"] - BUS_BEHIND) % n
     start = tuple(loop["points"][at])
     heading = heading_of(start, loop["points"][(at + 1) % n])
-    objs = base_objects(mats, start, heading, False)
+    objs = base_objects(start, heading, False)
     objs.append(ui.audio("DanceSound", "dance_music", True, True))
     objs[-1]["components"][0]["enabled"] = False
     objs += F.traffic(traffic_for(data, start_index, stoppable=True, leave_out=leave_out))
@@ -134,7 +113,7 @@ def traffic_stop_level(data, number, start_index, leave_out, answer, title, text
 def hotel_level(data, number, before, final, title, text):
     roads = R.CityRoads(data)
     mats = S.Materials()
-    mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1])
+    S.guide_material(mats)
     hotel = data["hotel"]
     drop, drop_yaw = hotel["dropOff"], hotel["dropOffHeading"]
     arrive = roads.lanes[hotel["lane"]]
@@ -150,7 +129,7 @@ def hotel_level(data, number, before, final, title, text):
     # The valet starts wherever the bus stands in the bay: the route begins behind it.
     back = [(round(drop[0] - fx * d, 2), round(drop[2] - fz * d, 2), "") for d in (30, 15)]
     leg2 = back + leg2
-    objs = base_objects(mats, start, heading, True)
+    objs = base_objects(start, heading, True)
     objs += F.traffic(traffic_for(data))
     objs.append(F.exit_car_script("Businessman", "Businessman", None, None, None))
     objs.append(F.pointer())
@@ -184,29 +163,14 @@ def hotel_level(data, number, before, final, title, text):
 
 
 def plan_header(levels):
-    out = ["// Written by tools/content/foot_levels.py from the city's road data; do not edit.",
-           "// What the scripted players of the on-foot levels follow: the bus's route (and,",
-           "// at the hotel, the valet's route on to the final bay), points on the ground (x, z).",
-           "#pragma once", "", "#include <cstddef>", "", "#include \"bots/drive_route.h\"", "",
-           "namespace sktools::footroutes {", ""]
-
-    def points(name, route):
-        out.append("inline const RoutePoint %s[] = {" % name)
-        line = "   "
-        for (x, z, stop) in route:
-            item = " {%.2ff, %.2ff%s}," % (x, z, {"": "", "bay": ", RouteStop::Bay", "final": ", RouteStop::FinalBay"}[stop])
-            if len(line) + len(item) > 110:
-                out.append(line)
-                line = "   "
-            line += item
-        out.append(line)
-        out.append("};")
-        out.append("")
-
+    out = K.header_start(["// Written by tools/content/foot_levels.py from the city's road data; do not edit.",
+                          "// What the scripted players of the on-foot levels follow: the bus's route (and,",
+                          "// at the hotel, the valet's route on to the final bay), points on the ground (x, z)."],
+                         "sktools::footroutes")
     for number, plan in levels:
-        points("kLevel%dDrive" % number, plan["route"])
+        K.route_table(out, "kLevel%dDrive" % number, plan["route"])
         if plan["kind"] == "hotel":
-            points("kLevel%dValet" % number, plan["route2"])
+            K.route_table(out, "kLevel%dValet" % number, plan["route2"])
     out += ["enum class FootKind { TrafficStop, Hotel };", "",
             "struct FootLevel {", "    const char* scene;", "    int level;  // \"CurrentLevel\"", "    FootKind kind;",
             "    bool dance;  // the answer to the dance question", "    const RoutePoint* drive;", "    size_t driveCount;",
@@ -225,16 +189,16 @@ def plan_header(levels):
 
 
 def outputs():
-    with open(CITY_DATA) as f:
+    with open(K.CITY_DATA) as f:
         data = json.load(f)
     files, plans = {}, []
     for number, start_index, leave_out, answer, title, text in TRAFFIC_STOP_LEVELS:
         scene, plan = traffic_stop_level(data, number, start_index, leave_out, answer, title, text)
-        files["content/scenes/level%d.json" % number] = dump(scene)
+        files["content/scenes/level%d.json" % number] = K.dump(scene)
         plans.append((number, plan))
     for number, before, final, title, text in HOTEL_LEVELS:
         scene, plan = hotel_level(data, number, before, final, title, text)
-        files["content/scenes/level%d.json" % number] = dump(scene)
+        files["content/scenes/level%d.json" % number] = K.dump(scene)
         plans.append((number, plan))
     files["tools/bots/routes/foot_route_data.h"] = plan_header(plans)
     return files, plans
@@ -243,18 +207,10 @@ def outputs():
 def main(argv):
     files, plans = outputs()
     if len(argv) > 1 and argv[1] == "--check":
-        bad = 0
-        for rel, text in sorted(files.items()):
-            path = os.path.join(ROOT, rel)
-            if not os.path.exists(path) or open(path).read() != text:
-                print("foot_levels.py: %s differs from what the generator writes" % rel)
-                bad = 1
-        return bad
-    for rel, text in sorted(files.items()):
-        with open(os.path.join(ROOT, rel), "w") as f:
-            f.write(text)
+        return K.check(files, "foot_levels.py")
+    K.write(files)
     for number, plan in plans:
-        print("Level%d: %s, drive %.0f m" % (number, plan["kind"], polyline_length([(x, z) for x, z, _ in plan["route"]])))
+        print("Level%d: %s, drive %.0f m" % (number, plan["kind"], K.polyline_length([(x, z) for x, z, _ in plan["route"]])))
     return 0
 
 

@@ -123,12 +123,12 @@ BAY_LENGTH = 14
 
 def guide_frame(mats, name, w, l, position, yaw, active=True):
     v, t = S.frame_outline(w, l, 0.22, 0.02)
-    return S.mesh(name, v, t, mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1]), position, (0, yaw, 0), active)
+    return S.mesh(name, v, t, S.guide_material(mats), position, (0, yaw, 0), active)
 
 
 def hover_arrow(mats, name, position, active=True):
     v, t = S.arrow_mesh(1.1)
-    return S.mesh(name, v, t, mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1]), position, (0, 0, 0), active)
+    return S.mesh(name, v, t, S.guide_material(mats), position, (0, 0, 0), active)
 
 
 def chevron_path(mats, name, points, active):
@@ -143,7 +143,7 @@ def chevron_path(mats, name, points, active):
             t = (k + 0.5) / n
             p = (a[0] + (b[0] - a[0]) * t, a[1] + 0.03, a[2] + (b[2] - a[2]) * t)
             kids.append({"name": "Chevron%d" % (len(kids) + 1), "transform": {"position": rnd(p), "rotation": [0, round(yaw + 45, 2), 0], "scale": [0.4, 0.02, 0.4]},
-                         "components": [{"type": "MeshRenderer", "fields": {"shape": 0, "castShadows": False, "materials": [{"name": mats.use("GuideYellow", [0.949, 0.725, 0.118, 1], [0.55, 0.4, 0.05, 1])}]}}]})
+                         "components": [{"type": "MeshRenderer", "fields": {"shape": 0, "castShadows": False, "materials": [{"name": S.guide_material(mats)}]}}]})
     o = {"name": name, "children": kids}
     if not active:
         o["active"] = False

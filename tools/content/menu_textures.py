@@ -9,30 +9,14 @@ screenshots of the game itself (tools/content/menu_slides.sh).
     /usr/bin/python3 tools/content/menu_textures.py
 """
 import os
-import struct
-import zlib
+import sys
 
 import numpy as np
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui_draw import ACCENT, PANEL, WHITE, Shapes, hex_rgb, write_png  # noqa: E402
+
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "content", "textures", "menu")
-
-
-def write_png(path, rgba):
-    h, w, _ = rgba.shape
-    raw = b"".join(b"\x00" + rgba[y].tobytes() for y in range(h))
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
-
-
-def hex_rgb(h):
-    return np.array([int(h[i:i + 2], 16) / 255.0 for i in (1, 3, 5)])
 
 
 def coords(w, h):
@@ -42,31 +26,16 @@ def coords(w, h):
     return np.meshgrid(xs, ys)
 
 
-def cover(d, px):
-    """Coverage of a shape from its signed distance (negative inside)."""
-    return np.clip(0.5 - d / px, 0, 1)
-
-
-def box(x, y, cx, cy, hw, hh, r=0.0):
-    qx = np.abs(x - cx) - hw + r
-    qy = np.abs(y - cy) - hh + r
-    return np.hypot(np.maximum(qx, 0), np.maximum(qy, 0)) + np.minimum(np.maximum(qx, qy), 0) - r
-
-
-def disc(x, y, cx, cy, r):
-    return np.hypot(x - cx, y - cy) - r
-
-
-class Canvas:
+class Canvas(Shapes):
+    """A picture painted shape by shape over its pixel centres (coords)."""
     def __init__(self, w, h):
+        super().__init__(*coords(w, h), 1.0 / h)
         self.w, self.h = w, h
-        self.x, self.y = coords(w, h)
-        self.px = 1.0 / h
         self.rgb = np.zeros((h, w, 3))
         self.a = np.zeros((h, w))
 
     def paint(self, d, colour, alpha=1.0):
-        c = cover(d, self.px) * alpha
+        c = self.coverage(d) * alpha
         col = colour if isinstance(colour, np.ndarray) and colour.ndim == 3 else np.asarray(colour)
         self.rgb = self.rgb * (1 - c[..., None]) + col * c[..., None]
         self.a = self.a + c * (1 - self.a)
@@ -81,33 +50,26 @@ class Canvas:
         write_png(os.path.join(OUT, name + ".png"), out)
 
 
-ACCENT = hex_rgb("#F2B91E")
-PANEL = hex_rgb("#1E2A3A")
-WHITE = np.ones(3)
-
-
 def badge():
     """The splash badge: a front view of a city bus on the accent disc."""
     c = Canvas(256, 256)
-    x, y = c.x, c.y
-    c.paint(disc(x, y, 0.5, 0.5, 0.48), PANEL)
-    c.paint(disc(x, y, 0.5, 0.5, 0.44), ACCENT)
-    body = box(x, y, 0.5, 0.52, 0.22, 0.27, 0.06)
+    c.paint(c.circle(0.5, 0.5, 0.48), PANEL)
+    c.paint(c.circle(0.5, 0.5, 0.44), ACCENT)
+    body = c.box(0.5, 0.52, 0.22, 0.27, 0.06)
     c.paint(body, WHITE)
-    c.paint(box(x, y, 0.5, 0.79, 0.16, 0.035, 0.02), PANEL)          # destination board
-    c.paint(box(x, y, 0.5, 0.6, 0.18, 0.12, 0.03), hex_rgb("#2F4A5E"))  # windscreen
-    c.paint(box(x, y, 0.5, 0.6, 0.004, 0.12), WHITE)                  # pillar
+    c.paint(c.box(0.5, 0.79, 0.16, 0.035, 0.02), PANEL)          # destination board
+    c.paint(c.box(0.5, 0.6, 0.18, 0.12, 0.03), hex_rgb("#2F4A5E"))  # windscreen
+    c.paint(c.box(0.5, 0.6, 0.004, 0.12), WHITE)                  # pillar
     for sx in (0.36, 0.64):
-        c.paint(disc(x, y, sx, 0.36, 0.035), ACCENT)                  # head lamps
-        c.paint(box(x, y, sx, 0.2, 0.045, 0.05, 0.02), PANEL)        # wheels
-    c.paint(box(x, y, 0.5, 0.36, 0.07, 0.012, 0.006), PANEL)          # grille
-    c.paint(box(x, y, 0.5, 0.27, 0.2, 0.02, 0.01), hex_rgb("#A9AFB7"))  # bumper
+        c.paint(c.circle(sx, 0.36, 0.035), ACCENT)                  # head lamps
+        c.paint(c.box(sx, 0.2, 0.045, 0.05, 0.02), PANEL)        # wheels
+    c.paint(c.box(0.5, 0.36, 0.07, 0.012, 0.006), PANEL)          # grille
+    c.paint(c.box(0.5, 0.27, 0.2, 0.02, 0.01), hex_rgb("#A9AFB7"))  # bumper
     c.save("logo_badge")
 
 
 def skyline(c, rng, wall, window, lit_share, lit_colour):
     """Three rows of blocks, the farthest palest, windows lit at random."""
-    x, y = c.x, c.y
     widths = [(0.18, 0.32), (0.14, 0.26), (0.12, 0.22)]
     for row, (wmin, wmax) in enumerate(widths):
         base = 0.18 - 0.03 * row
@@ -117,7 +79,7 @@ def skyline(c, rng, wall, window, lit_share, lit_colour):
             bw = rng.uniform(wmin, wmax)
             bh = rng.uniform(0.22, 0.5) - 0.07 * row
             cx = left + bw / 2
-            c.paint(box(x, y, cx, base + bh / 2, bw / 2 - 0.006, bh / 2), shade)
+            c.paint(c.box(cx, base + bh / 2, bw / 2 - 0.006, bh / 2), shade)
             if row == 2:
                 cols = int(bw / 0.045)
                 rows = int(bh / 0.06)
@@ -128,11 +90,11 @@ def skyline(c, rng, wall, window, lit_share, lit_colour):
                         if wy > base + bh - 0.04:
                             continue
                         lit = rng.uniform() < lit_share
-                        c.paint(box(x, y, wx, wy, 0.011, 0.016, 0.003), lit_colour if lit else window)
+                        c.paint(c.box(wx, wy, 0.011, 0.016, 0.003), lit_colour if lit else window)
             left += bw
-    c.paint(box(x, y, c.w / c.h / 2, 0.04, c.w / c.h, 0.1), hex_rgb("#4A4E57") * (wall.mean() * 1.2 + 0.3))
+    c.paint(c.box(c.w / c.h / 2, 0.04, c.w / c.h, 0.1), hex_rgb("#4A4E57") * (wall.mean() * 1.2 + 0.3))
     for k in range(8):
-        c.paint(box(x, y, 0.05 + k * 0.13, 0.07, 0.03, 0.004), hex_rgb("#F2F2EE") * (wall.mean() + 0.4))
+        c.paint(c.box(0.05 + k * 0.13, 0.07, 0.03, 0.004), hex_rgb("#F2F2EE") * (wall.mean() + 0.4))
 
 
 def sky(c, top, bottom):
@@ -146,15 +108,15 @@ def environments():
     # Day: a high sun in a blue sky.
     c = Canvas(w, h)
     sky(c, hex_rgb("#5AA9E6"), hex_rgb("#BFE3F7"))
-    c.paint(disc(c.x, c.y, 0.68, 0.82, 0.075), hex_rgb("#FFF3DD"))
-    c.paint(disc(c.x, c.y, 0.68, 0.82, 0.11), hex_rgb("#FFF3DD"), 0.25)
+    c.paint(c.circle(0.68, 0.82, 0.075), hex_rgb("#FFF3DD"))
+    c.paint(c.circle(0.68, 0.82, 0.11), hex_rgb("#FFF3DD"), 0.25)
     skyline(c, np.random.default_rng(3), hex_rgb("#EAD9B8"), hex_rgb("#2F4A5E"), 0.0, ACCENT)
     c.save("env_day")
     # Dusk: a low orange sun behind the blocks, the first windows lit.
     c = Canvas(w, h)
     sky(c, hex_rgb("#3B3F7A"), hex_rgb("#F29A4A"))
-    c.paint(disc(c.x, c.y, 0.3, 0.62, 0.08), hex_rgb("#FFD36E"))
-    c.paint(disc(c.x, c.y, 0.3, 0.62, 0.14), hex_rgb("#FFD36E"), 0.3)
+    c.paint(c.circle(0.3, 0.62, 0.08), hex_rgb("#FFD36E"))
+    c.paint(c.circle(0.3, 0.62, 0.14), hex_rgb("#FFD36E"), 0.3)
     skyline(c, np.random.default_rng(3), hex_rgb("#8C5A6B"), hex_rgb("#3A3050"), 0.3, hex_rgb("#FFD36E"))
     c.save("env_dusk")
     # Night: moon, stars, most windows lit.
@@ -162,9 +124,9 @@ def environments():
     sky(c, hex_rgb("#0E1630"), hex_rgb("#283A5C"))
     rng = np.random.default_rng(7)
     for _ in range(40):
-        c.paint(disc(c.x, c.y, rng.uniform(0, w / h), rng.uniform(0.55, 1), rng.uniform(0.002, 0.005)), WHITE, 0.8)
-    c.paint(disc(c.x, c.y, 0.7, 0.83, 0.06), hex_rgb("#F4F1EA"))
-    c.paint(disc(c.x, c.y, 0.73, 0.85, 0.055), hex_rgb("#0E1630"))
+        c.paint(c.circle(rng.uniform(0, w / h), rng.uniform(0.55, 1), rng.uniform(0.002, 0.005)), WHITE, 0.8)
+    c.paint(c.circle(0.7, 0.83, 0.06), hex_rgb("#F4F1EA"))
+    c.paint(c.circle(0.73, 0.85, 0.055), hex_rgb("#0E1630"))
     skyline(c, np.random.default_rng(3), hex_rgb("#2A3550"), hex_rgb("#1B2236"), 0.6, hex_rgb("#FFD36E"))
     c.save("env_night")
 

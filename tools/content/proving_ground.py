@@ -17,8 +17,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import proving_ground_city  # noqa: E402
-from ui_kit import (ACCENT, DISABLED, PANEL, SHADE, WHITE, base, bind, button, icon, icon_button,  # noqa: E402,F401
-                    label, panel, pedal, rect)
+from ui_kit import (ACCENT, B, DISABLED, E, PANEL, SHADE, SP, WHITE, base, bind, button, driving_hud,  # noqa: E402,F401
+                    icon, icon_button, label, panel, pedal, rect)
 RI = "Roster"
 def audio(name, clip, loop=False, onEnable=False, volume=1.0):
     return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "volume": volume, "loop": loop, "playOnEnable": onEnable}}]}
@@ -279,49 +279,8 @@ objs.append(engine_sound)
 objs.append(audio("NitroSound", "nitro", False, False, 0.8))
 objs.append(audio("DoorSound", "bus_door", False, False, 0.9))
 
-# The HUD on the 1280 x 720 reference canvas: controls 24 px from the edges
-# and above the 50 px banner strip at the bottom (B).
-E, B = 24, 50 + 24
-SP = "Canvas/Hud/Speedometer"
-def dial_number(value):
-    a = math.radians(190 - 0.8 * value)
-    return label("N%d" % value, str(value), 0.5, 0.5, 52 * math.cos(a), 52 * math.sin(a), 44, 24, 20, color=DISABLED)
-speedometer = {"name": "Speedometer", "components": [rect(0.5,0,-215,B + 95,190,190), base(PANEL, 0),
-        {"type": "SpeedMeter", "fields": {"busSpeedText": SP + "/Digits", "needle": SP + "/NeedlePivot/Needle"}}],
-    "children": [
-        {"name": "Dial", "components": [rect(0.5,0.5,0,0,176,176), {"type": "Image", "fields": {"sprite": "ui/dial", "raycastTarget": False}}]}]
-        + [dial_number(v) for v in (0, 100, 200)] + [
-        label("Digits", "0", 0.5, 0.5, 0, -46, 120, 44, 36),
-        # The needle's rest points at 0 on the dial (100 degrees anticlockwise
-        # from straight up); SpeedMeter turns the needle itself from there.
-        {"name": "NeedlePivot", "transform": {"rotation": [0, 0, 100]}, "components": [rect(0.5,0.5,0,0,0,0)], "children": [
-            {"name": "Needle", "components": [rect(0.5,0.5,0,0,150,150), {"type": "Image", "fields": {"sprite": "ui/needle", "color": ACCENT, "raycastTarget": False}}]}]}]}
-hud = {"name": "Hud", "components": [rect(0,0,0,0,0,0,True)], "children": [
-    label("TimeText", "", 0.5, 1, 0, -E - 32, 180, 64, 36, comps=[base(PANEL, 24)]),
-    label("LevelText", "", 0, 1, E + 100, -E - 28, 200, 56, 24, comps=[base(PANEL, 24)]),
-    icon_button("PauseButton", "pause", 1, 1, -E - 48, -E - 48, [bind(PM, "PauseMenuScript", "PauseButtonClicked"),
-                                                 bind("GameplayScript", "GameplayScript", "pausebuttonclicked")]),
-    pedal("LeftButton", "left", 0, 0, E + 64, B + 64, 128, 128, bind(RI, "VehicleStandardInput", "SetSteerInput", -1.0),
-          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0), round_=True),
-    pedal("RightButton", "right", 0, 0, E + 128 + 24 + 64, B + 64, 128, 128, bind(RI, "VehicleStandardInput", "SetSteerInput", 1.0),
-          bind(RI, "VehicleStandardInput", "SetSteerInput", 0.0), round_=True),
-    {"name": "Steering", "active": False, "components": [rect(0,0,E + 130,B + 130,260,260),
-        {"type": "Image", "fields": {"color": [1,1,1,1], "sprite": "steering_wheel"}},
-        {"type": "SteeringWheel", "fields": {"UI_Element": "Canvas/Hud/Steering", "InputController": RI}}]},
-    # GO above STOP, the accelerator the larger.
-    pedal("Accelerator", "accelerator", 1, 0, -E - 64, B + 112 + 16 + 90, 128, 180, bind(RI, "VehicleStandardInput", "SetRaceInput", 1.0),
-          bind(RI, "VehicleStandardInput", "SetRaceInput", 0.0), text="GO"),
-    pedal("Brake", "brake", 1, 0, -E - 64, B + 56, 128, 112, bind(RI, "VehicleStandardInput", "brakedown"),
-          bind(RI, "VehicleStandardInput", "brakeup"), text="STOP"),
-    # The roster hands the nitro to whichever bus is driven.
-    pedal("Nitro", "nitro", 1, 0, -E - 128 - 24 - 48, B + 112 + 16 + 90 + 42, 96, 96, [bind(RI, "VehicleManager", "NitroDown"),
-          bind("NitroSound", "AudioSource", "Play")], [bind(RI, "VehicleManager", "NitroUp"), bind("NitroSound", "AudioSource", "Stop")], round_=True),
-    icon_button("Drift", "drift", 1, 0, -E - 128 - 24 - 48, B + 48, [bind(RI, "VehicleStandardInput", "DriftButtonClicked")],
-           children=[{"name": "On", "active": False, "components": [rect(1,1,-14,-14,22,22), {"type": "Image", "fields": {"sprite": "ui/round", "color": ACCENT, "raycastTarget": False}}]}]),
-    icon_button("Camera", "camera", 1, 1, -E - 48 - 2 * (96 + 16), -E - 48, [bind("Main Camera", "VehicleCameraController", "CameraButtonClicked")]),
-    icon_button("Reset", "reset", 1, 1, -E - 48 - (96 + 16), -E - 48, [bind(RI, "VehicleStandardInput", "ResetCar")]),
-    speedometer,
-]}
+# The HUD on the 1280 x 720 reference canvas (ui_kit.driving_hud), the nitro's sound with the nitro.
+hud = driving_hud(nitro_sound="NitroSound")
 def option(name, text, y, op, tick):
     """A pause-menu choice: its text on the left, its tick in a box on the right, never overlapping."""
     w, h = 520, 64
