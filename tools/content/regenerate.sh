@@ -2,7 +2,8 @@
 # regenerate.sh: rebuilds every generated model (and the city of the bus levels) into a temporary directory and
 # reports any file that differs from the one in content/models/ (or is missing
 # on either side); the same for the generated scenes, the city of the bus
-# levels, its route data and the sounds in content/sounds/. Models equal but
+# levels, its route data, the sounds in content/sounds/ and the generated
+# pictures in content/textures/. Models equal but
 # for the rounding of baked colours (another processor may sum the occlusion
 # rays in another order) are reported and pass. Exit 0 when everything
 # matches, 1 on a difference, 2 without numpy.
@@ -79,15 +80,20 @@ then status=1; fi
 # The traffic prefabs and the on-foot levels (tools/content/traffic_prefabs.py, foot_levels.py).
 "$py" "$root/tools/content/traffic_prefabs.py" --check || status=1
 "$py" "$root/tools/content/foot_levels.py" --check || status=1
-# The front end's scenes and the garage's picture (menu_scenes.py, garage_scenes.py
-# write beside the tools they run from): run from a copy, compared byte for byte.
+# Generators that write beside the tools they run from (the front end's scenes,
+# the garage's picture, Proving Ground, the menu pictures, the UI's glyphs and
+# textures): run from a copy, compared byte for byte.
 mkdir -p "$tmp/front/tools" "$tmp/front/content/scenes" "$tmp/front/content/textures/menus"
 cp -r "$root/tools/content" "$tmp/front/tools/"
-"$py" "$tmp/front/tools/content/menu_scenes.py" >/dev/null
-"$py" "$tmp/front/tools/content/garage_scenes.py" >/dev/null
-for f in "$tmp"/front/content/scenes/*.json "$tmp"/front/content/textures/menus/*.png; do
+cp "$root"/content/textures/make_*.py "$tmp/front/content/textures/"
+for gen in tools/content/menu_scenes.py tools/content/garage_scenes.py tools/content/proving_ground.py \
+           tools/content/menu_textures.py content/textures/make_ui_icons.py content/textures/make_textures.py; do
+  "$py" "$tmp/front/$gen" >/dev/null || { echo "failed: $gen"; status=1; }
+done
+for f in "$tmp"/front/content/scenes/*.json "$tmp"/front/content/textures/*.png "$tmp"/front/content/textures/*/*.png; do
   rel="content/${f#"$tmp"/front/content/}"
-  if ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run tools/content/menu_scenes.py and garage_scenes.py)"; status=1; fi
+  if [[ ! -f "$root/$rel" ]]; then echo "new: $rel (not committed)"; status=1
+  elif ! cmp -s "$f" "$root/$rel"; then echo "differs: $rel (run its generator in tools/content/ or content/textures/)"; status=1; fi
 done
 if [[ "${1:-}" == "--write" ]]; then cp "$tmp"/*.glb "$root/content/models/"; cp "$tmp"/sounds/*.wav "$root/content/sounds/"; fi
 [[ $status == 0 ]] && echo "regenerate.sh: all $(ls "$tmp"/*.glb | wc -l) models match content/models/, all $(ls "$tmp"/sounds/*.wav | wc -l) sounds match content/sounds/"
