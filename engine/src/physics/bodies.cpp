@@ -120,7 +120,10 @@ void WorldImpl::disposeBody(Body& b) {
     removeFromWorld(b);
     b.disposed = true;
     disposePending = true;
-    if (!b.rigid) implicitBodies.erase(b.owner);
+    if (!b.rigid) {
+        implicitBodies.erase(b.owner);
+        b.owner->transform().setWatchMarks(b.owner->transform().watchMarks() & ~kWatchSelf);
+    }
     while (!b.wheels.empty()) {
         WheelState* w = b.wheels.back();
         unhomeWheel(*w);
@@ -425,6 +428,14 @@ void WorldImpl::rebuild(Body& b) {
     placeAttached(b);
     b.prev = b.curr = b.pose;
     b.dirty = false;
+    if (b.motion == Body::Motion::Static) {
+        watch(b);
+        // Looked at once more in the next step, for anything that changed
+        // between its homing and now.
+        queueMoved(b);
+    } else if (!b.rigid) {
+        b.owner->transform().setWatchMarks(b.owner->transform().watchMarks() & ~kWatchSelf);
+    }
 }
 
 void WorldImpl::placeAttached(Body& b) {

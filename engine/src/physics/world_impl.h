@@ -188,6 +188,7 @@ struct Body {
     bool wheelsCast = false;  // the wheels were cast at the pose of signature wheelSig
     uint32_t wheelSig = 0;
     uint64_t wheelEpoch = 0;
+    bool queued = false;  // fixed, in the world's list of moved bodies
     bool sprungKnown = false;
     float sprungFor = 0;
     Vec3 sprungCom{0};
@@ -235,6 +236,18 @@ public:
     std::vector<Body*> fixedBodies, movingBodies;
     bool bodyListsDirty = true;
     void refreshBodyLists();
+    // Fixed bodies are not polled: their objects and those objects' ancestors
+    // carry watch marks, and a write to a marked transform queues the fixed
+    // bodies at or below it for the next step. The queue has a fixed capacity;
+    // past it, the next step looks at every fixed body instead.
+    static constexpr uint8_t kWatchSelf = 1, kWatchBelow = 2;
+    static constexpr size_t kMovedCapacity = 512;
+    std::vector<Body*> movedBodies;
+    bool movedOverflow = false;
+    void noteMoved(SceneObject& o);
+    void queueMoved(Body& b);
+    void watch(Body& b);
+    void syncFixedBodies(float dt);
 
     // ---- events (events.cpp) -----------------------------------------------
     enum class EventKind : uint8_t { Enter, Stay, Leave, Begin, CollisionStay };
