@@ -116,6 +116,7 @@ void WorldImpl::addCollider(Collider& c) {
     }
     byId[s->id] = s.get();
     c.state_.p = s.get();
+    prepareMesh(*s);
     colliders.push_back(std::move(s));
     pendingWork = true;
     ++colliderEpoch;
@@ -169,7 +170,10 @@ void WorldImpl::flush(bool dispose) {
     if (!dispose || !events.empty() || !disposePending) return;
     disposePending = false;
     for (auto& b : bodies) b->oldCompound.reset();
-    for (auto& c : colliders) c->oldShape.reset();
+    for (auto& c : colliders) {
+        c->oldShape.reset();
+        c->oldMesh.reset();
+    }
     colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
                                    [](const std::unique_ptr<ColliderState>& s) { return !s->collider; }),
                     colliders.end());

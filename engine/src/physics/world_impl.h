@@ -18,6 +18,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene_object.h"
+#include "physics/mesh_cache.h"
 #include "physics/pair_table.h"
 
 namespace sk::phys {
@@ -87,11 +88,10 @@ struct ColliderState {
     bool shapeDirty = true;   // shape to build again before it is used
     Body* body = nullptr;
     SceneObject* homedParent = nullptr;
+    std::shared_ptr<const SharedMesh> mesh;     // Mesh: its triangles, outliving the shapes on them
+    std::shared_ptr<const SharedMesh> oldMesh;  // kept as long as oldShape
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> oldShape;  // kept until the compound that used it is gone
-    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-    std::vector<btScalar> meshVerts;
-    std::vector<int> meshIdx;
     std::unique_ptr<btCollisionObject> object;  // Mesh and Trigger: their own world object
     bool objectInWorld = false;
     Proxy proxy;
@@ -224,6 +224,7 @@ public:
     uint64_t colliderEpoch = 0;  // bumped whenever a collider joins, leaves or changes
     bool disposePending = false;  // records cut loose, shapes replaced: free at the next step
 
+    MeshCache meshes;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<ColliderState*> byId;  // index = id; null = free
     std::vector<uint32_t> freeIds;
@@ -293,6 +294,9 @@ public:
     void unhome(ColliderState& s);
     void rebuild(Body& b);
     void buildShape(ColliderState& s);
+    // A mesh collider's triangles and their tree, built as it joins (while
+    // the scene loads) rather than in the first step.
+    void prepareMesh(ColliderState& s);
     void placeAttached(Body& b);
     void removeFromWorld(Body& b);
     void disposeBody(Body& b);
