@@ -71,13 +71,27 @@ public:
     // layer compares it to find bodies moved by the game.
     uint32_t version() const { return version_; }
 
+    // Marks left by the physics layer on the objects whose moves it must hear
+    // of (fixed colliders' objects and their ancestors), so that it need not
+    // poll them: a write to a marked transform, or a change of its parent,
+    // calls the listener at once. The listener may only take note.
+    uint8_t watchMarks() const { return watch_; }
+    void setWatchMarks(uint8_t marks) { watch_ = marks; }
+    static void setMoveListener(void (*listener)(SceneObject&)) { moveListener_ = listener; }
+
 private:
     friend class SceneObject;
+    void moved() {
+        ++version_;
+        if (watch_ && moveListener_) moveListener_(*owner_);
+    }
     SceneObject* owner_;
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     uint32_t version_ = 0;
+    uint8_t watch_ = 0;
+    static inline void (*moveListener_)(SceneObject&) = nullptr;
 };
 
 class SceneObject : public Tracked {

@@ -64,6 +64,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
         transform_.setLocalScale(Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                                       ps.z != 0 ? ws.z / ps.z : ws.z));
     }
+    if (transform_.watch_ && Transform::moveListener_) Transform::moveListener_(*this);
     propagateActive(parent ? parent->activeInHierarchy_ : engine_->isRootLive(*this));
 }
 

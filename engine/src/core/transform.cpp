@@ -14,15 +14,15 @@ static Mat4 trs(const Vec3& p, const Quat& q, const Vec3& s) {
 
 void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
-    ++version_;
+    moved();
 }
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
-    ++version_;
+    moved();
 }
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
-    ++version_;
+    moved();
 }
 
 Mat4 Transform::localToWorld() const {

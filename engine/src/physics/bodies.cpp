@@ -39,6 +39,59 @@ int groupFor(Body::Motion m) {
     return kGroupStatic;
 }
 
+// The triangles a mesh collider stands for, scaled; false (and a log line if
+// `report`) if it has none.
+bool gatherTriangles(const Collider& c, const Vec3& signedScale, std::vector<btScalar>& meshVerts,
+                     std::vector<int>& meshIdx, bool report) {
+    const auto& mc = static_cast<const MeshCollider&>(c);
+    const SceneObject& o = c.object();
+    std::vector<Vec3> resolvedVerts;
+    std::vector<int> resolvedTris;
+    const std::vector<Vec3>* verts = &mc.vertices();
+    const std::vector<int>* tris = &mc.triangles();
+    if (verts->empty() && mc.meshName().empty()) {
+        // No triangles of its own: the collider takes those its object
+        // draws, so a road's shape is written once in the scene file.
+        if (const MeshRenderer* r = o.get<MeshRenderer>(); r && r->meshData() && !r->meshData()->empty()) {
+            resolvedVerts.assign(r->meshData()->vertices.begin(), r->meshData()->vertices.end());
+            resolvedTris.assign(r->meshData()->indices.begin(), r->meshData()->indices.end());
+            verts = &resolvedVerts;
+            tris = &resolvedTris;
+        }
+    } else if (verts->empty() && !mc.meshName().empty()) {
+        if (MeshCollider::resolveMesh(mc.meshName(), resolvedVerts, resolvedTris)) {
+            verts = &resolvedVerts;
+            tris = &resolvedTris;
+        } else if (report) {
+            log().printError("physics: mesh collider on '", o.name(), "': no mesh named '", mc.meshName(), "'");
+        }
+    }
+    meshVerts.reserve(verts->size() * 3);
+    meshIdx.reserve(tris->size());
+    for (const Vec3& v : *verts) {
+        Vec3 p = v * signedScale;
+        meshVerts.insert(meshVerts.end(), {p.x, p.y, p.z});
+    }
+    size_t dropped = 0;
+    const int nv = static_cast<int>(verts->size());
+    for (size_t i = 0; i + 2 < tris->size(); i += 3) {
+        int a = (*tris)[i], b = (*tris)[i + 1], d = (*tris)[i + 2];
+        if (a < 0 || b < 0 || d < 0 || a >= nv || b >= nv || d >= nv) {
+            ++dropped;
+            continue;
+        }
+        meshIdx.insert(meshIdx.end(), {a, b, d});
+    }
+    if (report && (dropped || tris->size() % 3))
+        log().printError("physics: mesh collider on '", o.name(), "': ", dropped,
+                         " triangles with indices outside its ", nv, " vertices were left out");
+    if (meshIdx.empty()) {
+        if (report) log().printError("physics: mesh collider on '", o.name(), "' has no triangles; it takes no part");
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- homes ---------------------------------------------------------------------------
@@ -120,7 +173,10 @@ void WorldImpl::disposeBody(Body& b) {
     removeFromWorld(b);
     b.disposed = true;
     disposePending = true;
-    if (!b.rigid) implicitBodies.erase(b.owner);
+    if (!b.rigid) {
+        implicitBodies.erase(b.owner);
+        b.owner->transform().setWatchMarks(b.owner->transform().watchMarks() & ~kWatchSelf);
+    }
     while (!b.wheels.empty()) {
         WheelState* w = b.wheels.back();
         unhomeWheel(*w);
@@ -169,6 +225,14 @@ void WorldImpl::bodyChanged(Body& b) {
 
 // ---- shapes ----------------------------------------------------------------------------
 
+void WorldImpl::prepareMesh(ColliderState& s) {
+    if (s.kind != ColliderShape::Mesh || s.mesh || !s.collider) return;
+    std::vector<btScalar> verts;
+    std::vector<int> idx;
+    if (gatherTriangles(*s.collider, s.collider->object().transform().lossyScale(), verts, idx, false))
+        s.mesh = meshes.get(std::move(verts), std::move(idx));
+}
+
 void WorldImpl::buildShape(ColliderState& s) {
     Collider& c = *s.collider;
     SceneObject& o = c.object();
@@ -176,6 +240,7 @@ void WorldImpl::buildShape(ColliderState& s) {
     Vec3 sc = glm::abs(signedScale);
     s.scale = sc;
     s.oldShape = std::move(s.shape);
+    if (s.mesh) s.oldMesh = std::move(s.mesh);
     disposePending = true;
     constexpr float kMin = 1e-3f;
     switch (s.kind) {
@@ -214,57 +279,11 @@ void WorldImpl::buildShape(ColliderState& s) {
             break;
         }
         case ColliderShape::Mesh: {
-            auto& mc = static_cast<MeshCollider&>(c);
-            std::vector<Vec3> resolvedVerts;
-            std::vector<int> resolvedTris;
-            const std::vector<Vec3>* verts = &mc.vertices();
-            const std::vector<int>* tris = &mc.triangles();
-            if (verts->empty() && mc.meshName().empty()) {
-                // No triangles of its own: the collider takes those its object
-                // draws, so a road's shape is written once in the scene file.
-                if (const MeshRenderer* r = o.get<MeshRenderer>(); r && r->meshData() && !r->meshData()->empty()) {
-                    resolvedVerts.assign(r->meshData()->vertices.begin(), r->meshData()->vertices.end());
-                    resolvedTris.assign(r->meshData()->indices.begin(), r->meshData()->indices.end());
-                    verts = &resolvedVerts;
-                    tris = &resolvedTris;
-                }
-            } else if (verts->empty() && !mc.meshName().empty()) {
-                if (MeshCollider::resolveMesh(mc.meshName(), resolvedVerts, resolvedTris)) {
-                    verts = &resolvedVerts;
-                    tris = &resolvedTris;
-                } else {
-                    log().printError("physics: mesh collider on '", o.name(), "': no mesh named '", mc.meshName(),
-                                     "'");
-                }
-            }
-            s.meshVerts.clear();
-            s.meshIdx.clear();
-            for (const Vec3& v : *verts) {
-                Vec3 p = v * signedScale;
-                s.meshVerts.insert(s.meshVerts.end(), {p.x, p.y, p.z});
-            }
-            size_t dropped = 0;
-            const int nv = static_cast<int>(verts->size());
-            for (size_t i = 0; i + 2 < tris->size(); i += 3) {
-                int a = (*tris)[i], b = (*tris)[i + 1], d = (*tris)[i + 2];
-                if (a < 0 || b < 0 || d < 0 || a >= nv || b >= nv || d >= nv) {
-                    ++dropped;
-                    continue;
-                }
-                s.meshIdx.insert(s.meshIdx.end(), {a, b, d});
-            }
-            if (dropped || tris->size() % 3)
-                log().printError("physics: mesh collider on '", o.name(), "': ", dropped,
-                                 " triangles with indices outside its ", nv, " vertices were left out");
-            s.meshArray.reset();
-            if (s.meshIdx.empty()) {
-                log().printError("physics: mesh collider on '", o.name(), "' has no triangles; it takes no part");
-                break;
-            }
-            s.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-                static_cast<int>(s.meshIdx.size() / 3), s.meshIdx.data(), static_cast<int>(3 * sizeof(int)),
-                static_cast<int>(s.meshVerts.size() / 3), s.meshVerts.data(), static_cast<int>(3 * sizeof(btScalar)));
-            s.shape = std::make_unique<btBvhTriangleMeshShape>(s.meshArray.get(), true);
+            std::vector<btScalar> meshVerts;
+            std::vector<int> meshIdx;
+            if (!gatherTriangles(c, signedScale, meshVerts, meshIdx, true)) break;
+            s.mesh = meshes.get(std::move(meshVerts), std::move(meshIdx));
+            s.shape = MeshCache::shapeOver(*s.mesh);
             s.shape->setMargin(kMeshMargin);
             s.volume = 0;
             break;
@@ -425,6 +444,14 @@ void WorldImpl::rebuild(Body& b) {
     placeAttached(b);
     b.prev = b.curr = b.pose;
     b.dirty = false;
+    if (b.motion == Body::Motion::Static) {
+        watch(b);
+        // Looked at once more in the next step, for anything that changed
+        // between its homing and now.
+        queueMoved(b);
+    } else if (!b.rigid) {
+        b.owner->transform().setWatchMarks(b.owner->transform().watchMarks() & ~kWatchSelf);
+    }
 }
 
 void WorldImpl::placeAttached(Body& b) {

@@ -6,11 +6,17 @@
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
 #include "physics/filters.h"
+#include "physics/sim_world.h"
 
 namespace sk::phys {
 
 Pose worldPose(const SceneObject& o) { return Pose{o.transform().position(), o.transform().rotation()}; }
 
+
+// Called on every write to a marked transform: the world only takes note.
+static void onWatchedMove(SceneObject& o) {
+    if (auto* w = dynamic_cast<PhysicsWorld*>(o.engine().physics())) w->impl().noteMoved(o);
+}
 
 bool samePose(const Pose& a, const Pose& b) {
     Vec3 d = a.p - b.p;
@@ -58,7 +64,7 @@ WorldImpl::WorldImpl(Engine& e) : engine(e) {
     filter = std::make_unique<OverlapFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<SimWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     world->setGravity(toBt(gravity));
     // Fixed objects keep their bounds; we refresh the ones we move ourselves.
     world->setForceUpdateAllAabbs(false);
@@ -69,6 +75,8 @@ WorldImpl::WorldImpl(Engine& e) : engine(e) {
     bodies.reserve(256);
     fixedBodies.reserve(256);
     movingBodies.reserve(256);
+    movedBodies.reserve(kMovedCapacity);
+    Transform::setMoveListener(&onWatchedMove);
     wheels.reserve(32);
     hits.reserve(kReserveEvents);
     volumeHits.reserve(kReserveEvents);
@@ -108,6 +116,7 @@ void WorldImpl::addCollider(Collider& c) {
     }
     byId[s->id] = s.get();
     c.state_.p = s.get();
+    prepareMesh(*s);
     colliders.push_back(std::move(s));
     pendingWork = true;
     ++colliderEpoch;
@@ -161,13 +170,18 @@ void WorldImpl::flush(bool dispose) {
     if (!dispose || !events.empty() || !disposePending) return;
     disposePending = false;
     for (auto& b : bodies) b->oldCompound.reset();
-    for (auto& c : colliders) c->oldShape.reset();
+    for (auto& c : colliders) {
+        c->oldShape.reset();
+        c->oldMesh.reset();
+    }
     colliders.erase(std::remove_if(colliders.begin(), colliders.end(),
                                    [](const std::unique_ptr<ColliderState>& s) { return !s->collider; }),
                     colliders.end());
     wheels.erase(std::remove_if(wheels.begin(), wheels.end(),
                                 [](const std::unique_ptr<WheelState>& w) { return !w->wheel; }),
                  wheels.end());
+    movedBodies.erase(std::remove_if(movedBodies.begin(), movedBodies.end(), [](Body* b) { return b->disposed; }),
+                      movedBodies.end());
     bodies.erase(std::remove_if(bodies.begin(), bodies.end(),
                                 [](const std::unique_ptr<Body>& b) { return b->disposed; }),
                  bodies.end());
@@ -192,6 +206,71 @@ static bool untouched(const Body& b) {
            chainSignature(*b.owner) == b.sig;
 }
 
+void WorldImpl::noteMoved(SceneObject& o) {
+    Transform& t = o.transform();
+    const uint8_t marks = t.watchMarks();
+    if (marks & kWatchSelf) {
+        auto it = implicitBodies.find(&o);
+        if (it != implicitBodies.end())
+            queueMoved(*it->second);
+        else
+            t.setWatchMarks(marks & ~kWatchSelf);
+    }
+    if (marks & kWatchBelow) {
+        // Only marked children lead to fixed bodies; a mark that leads nowhere
+        // any more is dropped on the way.
+        bool leads = false;
+        for (size_t i = 0; i < o.childCount(); ++i) {
+            SceneObject& c = o.child(i);
+            if (!c.transform().watchMarks()) continue;
+            leads = true;
+            noteMoved(c);
+        }
+        if (!leads) t.setWatchMarks(t.watchMarks() & ~kWatchBelow);
+    }
+}
+
+void WorldImpl::queueMoved(Body& b) {
+    if (b.queued || b.disposed || b.motion != Body::Motion::Static) return;
+    if (movedBodies.size() == movedBodies.capacity()) {
+        movedOverflow = true;
+        return;
+    }
+    b.queued = true;
+    movedBodies.push_back(&b);
+}
+
+void WorldImpl::watch(Body& b) {
+    b.owner->transform().setWatchMarks(b.owner->transform().watchMarks() | kWatchSelf);
+    for (SceneObject* x = b.owner->parent(); x; x = x->parent())
+        x->transform().setWatchMarks(x->transform().watchMarks() | kWatchBelow);
+}
+
+void WorldImpl::syncFixedBodies(float dt) {
+    // By index: a sync may turn a fixed body into a follower (the lists are
+    // rebuilt after, not during, the walk).
+    if (movedOverflow) {
+        movedOverflow = false;
+        for (Body* b : movedBodies) b->queued = false;
+        movedBodies.clear();
+        for (size_t i = 0; i < fixedBodies.size(); ++i) {
+            Body& b = *fixedBodies[i];
+            if (!b.disposed && b.inWorld && !untouched(b)) syncBeforeStep(b, dt);
+            if (!b.disposed && b.motion == Body::Motion::Static) watch(b);
+        }
+        return;
+    }
+    for (size_t i = 0; i < movedBodies.size(); ++i) {
+        Body& b = *movedBodies[i];
+        b.queued = false;
+        if (b.disposed || !b.inWorld || b.motion != Body::Motion::Static) continue;
+        if (!untouched(b)) syncBeforeStep(b, dt);
+        // A new parent chain needs its marks.
+        if (!b.disposed && b.motion == Body::Motion::Static) watch(b);
+    }
+    movedBodies.clear();
+}
+
 void WorldImpl::step(float dt) {
     if (dt <= 0) return;
     flush(true);
@@ -199,10 +278,7 @@ void WorldImpl::step(float dt) {
     // By index: a sync may turn a fixed body into a follower (the lists are
     // rebuilt after, not during, the walk).
     refreshBodyLists();
-    for (size_t i = 0; i < fixedBodies.size(); ++i) {
-        Body& b = *fixedBodies[i];
-        if (!b.disposed && b.inWorld && !untouched(b)) syncBeforeStep(b, dt);
-    }
+    syncFixedBodies(dt);
     for (size_t i = 0; i < movingBodies.size(); ++i) {
         Body& b = *movingBodies[i];
         if (!b.disposed && b.inWorld) syncBeforeStep(b, dt);

@@ -18,6 +18,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/scene_object.h"
+#include "physics/mesh_cache.h"
 #include "physics/pair_table.h"
 
 namespace sk::phys {
@@ -87,11 +88,10 @@ struct ColliderState {
     bool shapeDirty = true;   // shape to build again before it is used
     Body* body = nullptr;
     SceneObject* homedParent = nullptr;
+    std::shared_ptr<const SharedMesh> mesh;     // Mesh: its triangles, outliving the shapes on them
+    std::shared_ptr<const SharedMesh> oldMesh;  // kept as long as oldShape
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> oldShape;  // kept until the compound that used it is gone
-    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-    std::vector<btScalar> meshVerts;
-    std::vector<int> meshIdx;
     std::unique_ptr<btCollisionObject> object;  // Mesh and Trigger: their own world object
     bool objectInWorld = false;
     Proxy proxy;
@@ -188,6 +188,7 @@ struct Body {
     bool wheelsCast = false;  // the wheels were cast at the pose of signature wheelSig
     uint32_t wheelSig = 0;
     uint64_t wheelEpoch = 0;
+    bool queued = false;  // fixed, in the world's list of moved bodies
     bool sprungKnown = false;
     float sprungFor = 0;
     Vec3 sprungCom{0};
@@ -223,6 +224,7 @@ public:
     uint64_t colliderEpoch = 0;  // bumped whenever a collider joins, leaves or changes
     bool disposePending = false;  // records cut loose, shapes replaced: free at the next step
 
+    MeshCache meshes;
     std::vector<std::unique_ptr<ColliderState>> colliders;
     std::vector<ColliderState*> byId;  // index = id; null = free
     std::vector<uint32_t> freeIds;
@@ -235,6 +237,18 @@ public:
     std::vector<Body*> fixedBodies, movingBodies;
     bool bodyListsDirty = true;
     void refreshBodyLists();
+    // Fixed bodies are not polled: their objects and those objects' ancestors
+    // carry watch marks, and a write to a marked transform queues the fixed
+    // bodies at or below it for the next step. The queue has a fixed capacity;
+    // past it, the next step looks at every fixed body instead.
+    static constexpr uint8_t kWatchSelf = 1, kWatchBelow = 2;
+    static constexpr size_t kMovedCapacity = 512;
+    std::vector<Body*> movedBodies;
+    bool movedOverflow = false;
+    void noteMoved(SceneObject& o);
+    void queueMoved(Body& b);
+    void watch(Body& b);
+    void syncFixedBodies(float dt);
 
     // ---- events (events.cpp) -----------------------------------------------
     enum class EventKind : uint8_t { Enter, Stay, Leave, Begin, CollisionStay };
@@ -280,6 +294,9 @@ public:
     void unhome(ColliderState& s);
     void rebuild(Body& b);
     void buildShape(ColliderState& s);
+    // A mesh collider's triangles and their tree, built as it joins (while
+    // the scene loads) rather than in the first step.
+    void prepareMesh(ColliderState& s);
     void placeAttached(Body& b);
     void removeFromWorld(Body& b);
     void disposeBody(Body& b);

@@ -1,0 +1,117 @@
+// Fixed colliders are not polled each step: a move of their object, of one of
+// its ancestors, or a new parent must still reach the world by the next step,
+// however many of them move at once. Scenery with many fixed colliders and
+// shared meshes keeps naming the collider that was hit.
+#include "physics_fixture.h"
+
+using namespace sk;
+
+namespace sktest {
+namespace {
+
+enum class How { OwnTransform, Parent, Grandparent, NewParent, ManyAtOnce };
+
+struct Case {
+    const char* name;
+    How how;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+
+class FixedMoves : public PhysicsTest, public ::testing::WithParamInterface<Case> {};
+
+constexpr Vec3 kShift{0, 0, 40};
+
+bool hitsAt(PhysicsWorld& w, Vec3 at, const std::string& name) {
+    RaycastHit hit;
+    return w.raycast(at + Vec3(0, 10, 0), {0, -1, 0}, 20, hit) && hit.collider->object().name() == name;
+}
+
+TEST_P(FixedMoves, TheColliderIsHitAtItsNewPlaceInTheNextStep) {
+    const How how = GetParam().how;
+    SceneObject& grand = engine().createObject("grand");
+    SceneObject& parent = engine().createObject("parent", &grand);
+    SceneObject& elsewhere = engine().createObject("elsewhere");
+    elsewhere.transform().setPosition(kShift);
+    // Past the capacity of the world's queue of moved bodies.
+    const int count = how == How::ManyAtOnce ? 700 : 1;
+    std::vector<SceneObject*> boxes;
+    for (int i = 0; i < count; ++i) {
+        SceneObject& b = engine().createObject("wall" + std::to_string(i), &parent);
+        b.transform().setLocalPosition({static_cast<float>(i % 50) * 2, 0, static_cast<float>(i / 50) * 2});
+        b.add<BoxCollider>().setSize(Vec3(1));
+        boxes.push_back(&b);
+    }
+    steps(3);
+    for (SceneObject* b : {boxes.front(), boxes.back()}) ASSERT_TRUE(hitsAt(world(), b->transform().position(), b->name()));
+
+    std::vector<Vec3> before;
+    for (SceneObject* b : boxes) before.push_back(b->transform().position());
+    switch (how) {
+        case How::OwnTransform: boxes[0]->transform().setPosition(before[0] + kShift); break;
+        case How::Parent:
+        case How::ManyAtOnce: parent.transform().setPosition(kShift); break;
+        case How::Grandparent: grand.transform().setPosition(kShift); break;
+        case How::NewParent: boxes[0]->setParent(&elsewhere, false); break;
+    }
+    steps(1);
+    for (size_t i : {size_t{0}, boxes.size() - 1}) {
+        SceneObject& b = *boxes[i];
+        EXPECT_EQ(b.transform().position(), before[i] + kShift);
+        EXPECT_TRUE(hitsAt(world(), before[i] + kShift, b.name())) << b.name() << " at its new place";
+        EXPECT_FALSE(hitsAt(world(), before[i], b.name())) << b.name() << " at its old place";
+    }
+    // Moved again after a quiet step: still heard of.
+    steps(2);
+    boxes[0]->transform().setPosition(before[0] - kShift);
+    steps(1);
+    EXPECT_TRUE(hitsAt(world(), before[0] - kShift, boxes[0]->name()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, FixedMoves,
+                         ::testing::Values(Case{"OwnTransform", How::OwnTransform}, Case{"Parent", How::Parent},
+                                           Case{"Grandparent", How::Grandparent},
+                                           Case{"NewParent", How::NewParent}, Case{"ManyAtOnce", How::ManyAtOnce}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A street of fixed walls, mesh pads made of one shared mesh, and fixed
+// volumes: a ball dropped on each names what it met, and a pad switched off
+// lets only its own ball through.
+TEST_F(PhysicsTest, SceneryNamesTheColliderThatWasHit) {
+    const std::vector<Vec3> quad{{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+    const std::vector<int> tris{0, 3, 2, 0, 2, 1};
+    for (int i = 0; i < 60; ++i) box("wall" + std::to_string(i), {i * 3.0f, 0.5f, 30}, Vec3(1), 0, false);
+    std::vector<SceneObject*> pads, balls;
+    std::vector<EventLog*> logs;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& pad = engine().createObject("pad" + std::to_string(i));
+        pad.transform().setPosition({i * 5.0f, 0, 0});
+        pad.add<MeshCollider>().setMesh(quad, tris);
+        pads.push_back(&pad);
+        SceneObject& v = volume("zone" + std::to_string(i), {i * 5.0f, 2, 0}, Vec3(1.5f));
+        (void)v;
+        SceneObject& b = ball("ball" + std::to_string(i), {i * 5.0f, 4, 0}, 0.25f, 1);
+        logs.push_back(&b.add<EventLog>());
+        balls.push_back(&b);
+    }
+    SceneObject& onWall = ball("ballOnWall", {21, 3, 30}, 0.25f, 1);
+    auto& wallLog = onWall.add<EventLog>();
+    steps(1);  // all in the world, the pads on one shared mesh
+    pads[1]->get<MeshCollider>()->setEnabled(false);
+    seconds(2);
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(logs[static_cast<size_t>(i)]->count("enter zone" + n), 1) << logs[static_cast<size_t>(i)]->summary();
+        EXPECT_EQ(logs[static_cast<size_t>(i)]->count("begin pad" + n), i == 1 ? 0 : 1)
+            << logs[static_cast<size_t>(i)]->summary();
+        if (i == 1)
+            EXPECT_LT(balls[1]->transform().position().y, -1.0f);
+        else
+            EXPECT_NEAR(balls[static_cast<size_t>(i)]->transform().position().y, 0.25f, 0.05f);
+    }
+    EXPECT_EQ(wallLog.count("begin wall7"), 1) << wallLog.summary();
+    EXPECT_NEAR(onWall.transform().position().y, 1.25f, 0.05f);
+}
+
+}  // namespace
+}  // namespace sktest
