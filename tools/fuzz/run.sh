@@ -18,7 +18,8 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 
 command -v clang++ >/dev/null || { echo "run.sh: clang++ is needed (apt-get install clang libclang-rt-14-dev)"; exit 1; }
 mkdir -p "$build"
-if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSK_FUZZ=ON \
+if ! { cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DSK_FUZZ=ON \
          -DSK_BUILD_TESTS=OFF -DSK_BUILD_BENCH=OFF &&
        cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}"; } >"$build/fuzz-build.log" 2>&1; then
   echo "run.sh: building the fuzz targets failed:"

@@ -52,10 +52,8 @@ bool loadBallrunRoute(const std::string& contentDir, int level, BallrunRoute& ou
 
 namespace {
 
-constexpr float kPush = 6.0f / 1.4f;   // the ball's speed change per second under one control (a rolling sphere)
 constexpr float kDeadBand = 0.12f;      // m/s of speed error left alone, so the controls do not chatter
 constexpr float kHammerPeriod = 2.4f;   // the hammer's swing, as the kit's prefab animates it
-constexpr float kHammerAmplitude = 65;  // degrees
 constexpr float kHammerLead = 0.85f;    // seconds between the dash and the head's next pass through the bottom
 
 // The on-screen controls, held or not, and which way the camera looks.
