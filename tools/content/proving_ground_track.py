@@ -1,7 +1,7 @@
 """Proving Ground's stretch of ball-run track: scenery over the pad, laid from
 the ball-run kit with the same turtle as "Level1"'s tracks.
 
-The track stands on white pillars over the pad's two halves, 5 m up: a row
+The track stands on lavender pillars over the pad's two halves, 5 m up: a row
 runs south down the west half, turns and runs back north, climbs onto a bridge
 that crosses the avenue 7 m over the road (the bus drives under it into the
 city), and runs down the east half and back to its finish gate. Its hazards
@@ -82,7 +82,7 @@ class Scenery(Track):
         o["tag"] = "Untagged"
         o["overrides"] = [{"path": "", "component": "BoxCollider", "enabled": False},
                           {"path": "LaserCamera", "set": {"active": False}}]
-        self.to_live(o)
+        # Left with the tiles: only the beam, under its running animator, draws on its own.
         self.count("laser switch")
         self.step()
         return self
@@ -186,7 +186,7 @@ def on_bridge(cx, cz):
 def rails(t):
     """Guard rails along both sides of the bridge's tiles (not where a laser's emitters stand)."""
     lasers = {(round(o["transform"]["position"][0] / CELL), round(o["transform"]["position"][2] / CELL))
-              for o in t.live if o["name"].startswith("Laser")}
+              for o in t.pieces if o["name"].startswith("Laser")}
     out = []
     for o in list(t.pieces):
         x, _, z = o["transform"]["position"]
@@ -200,7 +200,7 @@ def rails(t):
 
 
 def pillars(t):
-    """White pillars with a lavender head under every third cell (none on the
+    """Lavender pillars with a white head under every third cell (none on the
     road), and one mesh collider for the lot, so a bus stops at them."""
     verts, tris, cols = [], [], []
     white, lav = srgb(WHITE), srgb(LAVENDER)
@@ -227,11 +227,11 @@ def pillars(t):
             continue
         top = min(ys) + Y0 - 0.5           # under the tile's slab
         h = PILLAR / 2
-        foot = [c * 0.62 for c in white]    # darker where it meets the pad
-        box(x - h, 0.0, z - h, x + h, top - 0.35, z + h, white, foot)
+        foot = [c * 0.6 for c in lav]       # darker where it meets the pad
+        box(x - h, 0.0, z - h, x + h, top - 0.35, z + h, lav, foot)
         # A head as wide as the tile, across the line.
         hx, hz = (0.35, 1.7) if on_bridge(cx, cz) else (1.7, 0.35)
-        box(x - hx, top - 0.35, z - hz, x + hx, top, z + hz, lav, [c * 0.8 for c in lav])
+        box(x - hx, top - 0.35, z - hz, x + hx, top, z + hz, white, [c * 0.8 for c in white])
         count += 1
     return verts, tris, cols, count
 
