@@ -11,11 +11,12 @@ ball runs on it, so nothing on it reacts to anything: the scripts that would
 fail a ball-run level (the hammer's, the strip's, the orb's) are left off or
 switched off.
 
-`track()` gives (static parts, live parts, length in metres along the line).
+`track()` gives the static parts, the live parts, the length in metres along
+the line and the counts of what it holds.
 """
 import math
 
-from ballrun_level1_tracks import CELL, DIRS, Track, r4
+from ballrun_level1_tracks import CELL, Track, r4
 
 # The tiles' top over the pad, and the bridge's (two ramps up).
 Y0 = 5.0
