@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bots/player.h"
+#include "engine/anim/animator.h"
 #include "engine/save_store.h"
 #include "engine/ui/widgets.h"
 #include "engine/visual/camera.h"
@@ -87,6 +88,40 @@ TEST_F(ProvingGround, TheNitroButtonLightsTheDrivenBussFlames) {
     e.runFrames(2);
     EXPECT_FALSE(flame->activeSelf());
     EXPECT_EQ(other->activeSelf(), otherBefore);
+    EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
+}
+
+// The driven bus pulls into the bay: its doors swing open as the level is
+// won and shut again a few seconds on, as at a stop of the bus levels.
+TEST_F(ProvingGround, TheDrivenBussDoorsOpenAtTheFinishAndShutAgain) {
+    e.store().setInt("SelectedBus", 2);  // three doors
+    e.store().setInt("CurrentLevel", 0);
+    ASSERT_TRUE(e.scenes().switchTo(e.scenes().indexOf("Proving Ground")));
+    sktools::BotRunner bot(e, sktools::findBot("play"));
+    sk::SceneObject* bus = e.find("Cars/Bus2");
+    ASSERT_NE(bus, nullptr);
+    auto* doors = bus->get<sk::Animator>();
+    ASSERT_NE(doors, nullptr);
+    const char* leaves[] = {"body/Bus/DoorFront/LeafFore", "body/Bus/DoorMiddle/LeafAft", "body/Bus/DoorRear/LeafFore"};
+    auto swung = [&](const char* leaf) {
+        sk::SceneObject* o = bus->findChild(leaf);
+        EXPECT_NE(o, nullptr) << leaf;
+        // The leaf's turn from its shut pose, in degrees, whichever way it swings.
+        const float w = o ? std::fmin(1.0f, std::fabs(o->transform().localRotation().w)) : 2.0f;
+        return w > 1.0f ? -1.0f : 2 * std::acos(w) * 57.29578f;
+    };
+    e.runSeconds(5);
+    EXPECT_EQ(doors->currentState(), "closed") << "shut while driving";
+    for (int i = 0; i < 60 * 90 && !GameplayScript::isGameComplete; ++i) e.frame(1.0f / 60);
+    ASSERT_TRUE(GameplayScript::isGameComplete) << world.logText();
+    e.runSeconds(1);
+    EXPECT_TRUE(doors->getBool("door"));
+    for (const char* leaf : leaves) EXPECT_NEAR(swung(leaf), 90.0f, 1.0f) << leaf << " open in the bay";
+    e.runSeconds(4);
+    EXPECT_FALSE(doors->getBool("door"));
+    EXPECT_EQ(doors->currentState(), "closed");
+    for (const char* leaf : leaves) EXPECT_NEAR(swung(leaf), 0.0f, 1.0f) << leaf << " shut again";
+    EXPECT_EQ(e.require("DoorSound").require<sk::AudioSource>().playCount(), 1);
     EXPECT_EQ(world.loggedCount("MissingReference"), 0u) << world.logText();
 }
 

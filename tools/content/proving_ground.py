@@ -17,6 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import proving_ground_city  # noqa: E402
+import proving_ground_track  # noqa: E402
 from ui_kit import (ACCENT, B, DISABLED, E, PANEL, SHADE, SP, WHITE, base, bind, button, driving_hud,  # noqa: E402,F401
                     icon, icon_button, label, panel, pedal, rect)
 RI = "Roster"
@@ -225,8 +226,11 @@ def finish():
     x, z = proving_ground_city.finish_position()
     return {"name": "Finish", "transform": {"position": [x, 0, z]}, "components": [
         {"type": "BoxCollider", "fields": {"isTrigger": True, "center": [3.6, 2, 0], "size": [6.2, 4, 16]}},
+        # The driven bus's door opens in the bay and shuts again a few seconds on.
         {"type": "FinishZone", "fields": {"onFinish": [bind("GameplayScript", "GameplayScript", "ShowGameComplete"),
-                                                         bind("DoorSound", "AudioSource", "Play")]}}],
+                                                         bind("BusDoor", "BusDoor", "OpenDoor"),
+                                                         bind("DoorSound", "AudioSource", "Play")],
+                                          "afterFinish": [bind("BusDoor", "BusDoor", "CloseDoor")], "afterSeconds": 4}}],
         "children": [{"name": "Sign", "transform": {"position": [3.6, 6.5, -8.5]},
                       "components": [{"type": "TextMesh", "fields": {"text": "FINISH", "characterSize": 1.6,
                                                                      "anchor": 4, "alignment": 1, "color": [0.95, 0.73, 0.12, 1]}}]}]}
@@ -247,6 +251,14 @@ city_statics, city_movers, city_counts = proving_ground_city.city()
 objs.append({"name": "City", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": city_statics})
 objs.append({"name": "Street", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}], "children": city_movers})
 objs.append(finish())
+objs.append({"name": "BusDoor", "components": [{"type": "BusDoor"}]})
+# The stretch of ball-run track over the pad: its tiles and pillars merge into
+# static cells; what swings, spins and glows draws on its own.
+track_statics, track_live, track_length, track_counts = proving_ground_track.track()
+materials.extend(proving_ground_track.MATERIALS)
+objs.append({"name": "BallRunTrack", "components": [{"type": "StaticGeometry", "fields": {"cellSize": 108}}],
+             "children": track_statics})
+objs.append({"name": "BallRunHazards", "children": track_live})
 # The roster: the five buses of the garage, in order, all parked until the
 # roster activates the chosen one. The driving input sits on the roster and is
 # aimed at the active bus; the cycling keys stay on here (Page Up, Page Down,
@@ -346,3 +358,4 @@ with open(out, "w") as f:
     json.dump({"scene": "Proving Ground", "objects": objs}, f, indent=1)
     f.write("\n")
 print("wrote", os.path.normpath(out), city_counts)
+print("ball-run track: %.1f m" % track_length, track_counts)
