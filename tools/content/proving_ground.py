@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import proving_ground_city  # noqa: E402
 import proving_ground_track  # noqa: E402
 from ui_kit import (ACCENT, B, DISABLED, E, PANEL, SHADE, SP, WHITE, base, bind, button, driving_hud,  # noqa: E402,F401
-                    icon, icon_button, label, panel, pedal, rect)
+                    icon, icon_button, label, level_canvas, panel, pedal, rect, CD, FD, PM)
 RI = "Roster"
 def audio(name, clip, loop=False, onEnable=False, volume=1.0):
     return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "volume": volume, "loop": loop, "playOnEnable": onEnable}}]}
@@ -237,7 +237,6 @@ def finish():
 
 
 materials = []
-PM = "Canvas/PausePanel"
 objs = []
 objs.append({"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 4, -10], "rotation": [15, 0, 0]},
              "components": [{"type": "Camera", "fields": {"fieldOfView": 60, "farClip": 520}},
@@ -293,53 +292,7 @@ objs.append(audio("DoorSound", "bus_door", False, False, 0.9))
 
 # The HUD on the 1280 x 720 reference canvas (ui_kit.driving_hud), the nitro's sound with the nitro.
 hud = driving_hud(nitro_sound="NitroSound")
-def option(name, text, y, op, tick):
-    """A pause-menu choice: its text on the left, its tick in a box on the right, never overlapping."""
-    w, h = 520, 64
-    return {"name": name, "components": [rect(0.5,0.5,0,y,w,h), base([1, 1, 1, 0.08], 20), {"type": "Button", "fields": {"onClick": [bind(PM, "PauseMenuScript", op)]}}],
-            "children": [label("Label", text, 0, 0.5, 24 + (w - 24 - 80) / 2, 0, w - 24 - 80, h, 24, align=3),
-                         {"name": "TickBox", "components": [rect(1,0.5,-44,0,40,40), base([1, 1, 1, 0.15], 10), ]},
-                         {"name": tick, "active": tick == "ButtonsTick", "components": [rect(1,0.5,-44,0,40,40), base(ACCENT, 10)],
-                          "children": [icon("check", 30, 30)]}]}
-pause = panel("PausePanel", False, [
-    label("Title", "Paused", 0.5, 0.5, 0, 200, 400, 60, 36),
-    button("Resume", "Resume", 0.5, 0.5, -212, 110, [bind(PM, "PauseMenuScript", "ResumeButtonClicked")]),
-    button("Restart", "Restart", 0.5, 0.5, 0, 110, [bind(PM, "PauseMenuScript", "RestartButtonClicked")]),
-    button("Home", "Home", 0.5, 0.5, 212, 110, [bind(PM, "PauseMenuScript", "HomeButtonClicked")]),
-    option("SteeringOption", "Steering wheel", 10, "SteeringOptionClicked", "SteeringTick"),
-    option("ButtonsOption", "Left and right buttons", -70, "ButtonsOptionClicked", "ButtonsTick"),
-    option("TiltOption", "Tilt", -150, "TiltOptionClicked", "TiltTick"),
-], [{"type": "PauseMenuScript", "fields": {"PauseDialog": PM, "buttonsTick": PM + "/ButtonsOption/ButtonsTick",
-      "steeringTick": PM + "/SteeringOption/SteeringTick", "TiltTick": PM + "/TiltOption/TiltTick",
-      "LeftButton": "Canvas/Hud/LeftButton", "RightButton": "Canvas/Hud/RightButton", "Steering": "Canvas/Hud/Steering"}}], box=(700, 500))
-CD = "Canvas/LevelComplete"
-complete = panel("LevelComplete", False, [
-    label("Title", "Route complete!", 0.5, 0.5, 0, 160, 600, 60, 36),
-    {"name": "Stars", "components": [rect(0.5,0.5,0,70,600,100)], "children": [
-        {"name": "Slot%d" % (i+1), "components": [rect(0.5,0.5,(i-1)*120,0,96,96), {"type": "Image", "fields": {"sprite": "ui/star", "color": [1, 1, 1, 0.15], "raycastTarget": False}}]} for i in range(3)] + [
-        {"name": "Star%d" % (i+1), "active": False, "components": [rect(0.5,0.5,(i-1)*120,0,96,96), {"type": "Image", "fields": {"sprite": "ui/star", "color": ACCENT}}]} for i in range(3)]},
-    label("RewardText", "0", 0.5, 0.5, 0, -20, 300, 50, 24),
-    button("Next", "Next", 0.5, 0.5, 120, -130, [bind(CD, "GameCompleteScript", "NextButtonClicked")]),
-    button("Home", "Home", 0.5, 0.5, -120, -130, [bind(CD, "GameCompleteScript", "HomeButtonClicked")]),
-], [{"type": "GameCompleteScript", "fields": {"stars": [CD + "/Stars/Star1", CD + "/Stars/Star2", CD + "/Stars/Star3"]}}])
-FD = "Canvas/LevelFail"
-fail = panel("LevelFail", False, [
-    label("Title", "Out of time", 0.5, 0.5, 0, 100, 600, 60, 36),
-    button("Restart", "Restart", 0.5, 0.5, 120, -60, [bind(FD, "GameFailScript", "RestartButtonClicked")]),
-    button("Home", "Home", 0.5, 0.5, -120, -60, [bind(FD, "GameFailScript", "HomeButtonClicked")]),
-], [{"type": "GameFailScript"}], box=(640, 320))
-OD = "Canvas/ObjectiveDialog"
-objective = panel("ObjectiveDialog", True, [
-    label("Title", "Objective", 0.5, 0.5, 0, 140, 600, 60, 36),
-    label("Text", "Drive up the avenue to the finish bay before the clock runs out.", 0.5, 0.5, 0, 30, 640, 120, 24),
-    button("OkButton", "OK", 0.5, 0.5, 0, -120, [bind(OD, "ObjectiveDialogScript", "OkButtonClicked")]),
-], [{"type": "ObjectiveDialogScript", "fields": {"ObjectiveDialog": OD, "ok": OD + "/OkButton"}}])
-wait = {"name": "please wait", "components": [rect(0,0,0,0,0,0,True), {"type": "Image", "enabled": False, "fields": {"color": [0,0,0,0.8]}}],
-        "children": [label("Spinner", "Please wait...", 0.5, 0.5, 0, 0, 400, 80, 36, active=False)]}
-canvas = {"name": "Canvas", "layer": 5, "components": [rect(0,0,0,0,0,0,True)], "children": [
-    hud, label("LevelEnd", "Level complete", 0.5, 0.5, 0, 150, 700, 100, 56, enabled=False),
-    label("LevelFailed", "Level failed", 0.5, 0.5, 0, 150, 700, 100, 56, enabled=False),
-    objective, pause, complete, fail, wait]}
+canvas = level_canvas("Objective", "Drive up the avenue to the finish bay before the clock runs out.", hud)
 objs.append(canvas)
 objs.append({"name": "GameplayScript", "components": [
     {"type": "GameplayScript", "fields": {
