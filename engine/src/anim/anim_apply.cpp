@@ -3,6 +3,7 @@
 // material version (the physics layer and the window layer watch those).
 #include <algorithm>
 
+#include "anim/anim_rotation.h"
 #include "anim/anim_runtime.h"
 #include "engine/engine.h"
 
@@ -13,16 +14,25 @@ namespace {
 using detail::AnimProp;
 using detail::RtTrack;
 
+// The first key after time t (n past the last), starting from where the last
+// sample found it.
+uint32_t keyAfter(const float* times, uint32_t n, float t, uint32_t& cursor) {
+    const uint32_t c = cursor;
+    if (c <= n && (c == 0 || times[c - 1] <= t) && (c == n || t < times[c])) return c;
+    if (c < n && times[c] <= t && (c + 1 == n || t < times[c + 1])) return cursor = c + 1;
+    return cursor = static_cast<uint32_t>(std::upper_bound(times, times + n, t) - times);
+}
+
 // The track's value at time t into out[0..width).
-void sample(const detail::AnimRuntime& rt, const RtTrack& tr, float t, float* out) {
+void sample(const detail::AnimRuntime& rt, RtTrack& tr, float t, float* out) {
     const float* times = rt.times.data() + tr.firstKey;
     const float* values = rt.values.data() + tr.firstValue;
     const uint32_t n = tr.keyCount;
     const uint32_t w = tr.width;
-    const uint32_t after = static_cast<uint32_t>(std::upper_bound(times, times + n, t) - times);
+    const uint32_t after = tr.constant ? 0 : keyAfter(times, n, t, tr.cursor);
     if (after == 0 || after == n || tr.stepped) {
-        const uint32_t k = after == 0 ? 0 : after - 1;
-        std::copy(values + k * w, values + (k + 1) * w, out);
+        const float* v = values + (after == 0 ? 0 : after - 1) * w;
+        for (uint32_t i = 0; i < w; ++i) out[i] = v[i];
         return;
     }
     const uint32_t a = after - 1;
@@ -30,8 +40,8 @@ void sample(const detail::AnimRuntime& rt, const RtTrack& tr, float t, float* ou
     const float u = span > 0 ? (t - times[a]) / span : 1.0f;
     const float* va = values + a * w;
     const float* vb = values + after * w;
-    if (tr.prop == AnimProp::QuatRotation) {
-        Quat q = glm::slerp(Quat(va[3], va[0], va[1], va[2]), Quat(vb[3], vb[0], vb[1], vb[2]), u);
+    if (tr.prop == AnimProp::Rotation) {
+        const Quat q = detail::blendRotation(va, vb, u);
         out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
         return;
     }
@@ -46,7 +56,7 @@ void Animator::applyTracks() {
     const uint32_t epoch = epoch_;
     float v[4] = {0, 0, 0, 0};
     for (uint32_t k = 0; k < clip.trackCount; ++k) {
-        const RtTrack& tr = rt.tracks[clip.firstTrack + k];
+        RtTrack& tr = rt.tracks[clip.firstTrack + k];
         detail::RtTarget& target = rt.targets[tr.target];
         SceneObject* o = target.object.get();
         if (!o) continue;
@@ -63,13 +73,9 @@ void Animator::applyTracks() {
                 if (tf.localScale() != s) tf.setLocalScale(s);
                 break;
             }
-            case AnimProp::EulerRotation: {
-                Quat q = quatFromEuler(Vec3(v[0], v[1], v[2]));
-                if (tf.localRotation() != q) tf.setLocalRotation(q);
-                break;
-            }
-            case AnimProp::QuatRotation: {
-                Quat q = glm::normalize(Quat(v[3], v[0], v[1], v[2]));
+            case AnimProp::Rotation: {
+                // Already normalised (anim_rotation.h), so a held pose compares equal.
+                const Quat q(v[3], v[0], v[1], v[2]);
                 if (tf.localRotation() != q) tf.setLocalRotation(q);
                 break;
             }

@@ -13,7 +13,9 @@
 
 namespace sk::detail {
 
-enum class AnimProp : uint8_t { Position, Scale, EulerRotation, QuatRotation, Active, Color, Float, Sprite, Fill };
+// Rotation tracks hold quaternion keys (x, y, z, w) whatever the scene file
+// wrote (anim_rotation.h).
+enum class AnimProp : uint8_t { Position, Scale, Rotation, Active, Color, Float, Sprite, Fill };
 
 struct RtTarget {
     std::string path;
@@ -25,12 +27,14 @@ struct RtTarget {
 struct RtTrack {
     AnimProp prop;
     bool stepped;
+    bool constant;      // every key holds the same values
     uint8_t width;      // values per key
     uint32_t target;    // into targets
     uint32_t firstKey;  // into times; values start at firstValue
     uint32_t keyCount;
     uint32_t firstValue;
     uint32_t clip, index;  // the definition, for sprite names
+    uint32_t cursor;       // the first key after the time last sampled: clocks mostly move forward
     std::string name;      // material property
 };
 
