@@ -23,29 +23,38 @@ uint32_t keyAfter(const float* times, uint32_t n, float t, uint32_t& cursor) {
     return cursor = static_cast<uint32_t>(std::upper_bound(times, times + n, t) - times);
 }
 
-// The track's value at time t into out[0..width).
-void sample(const detail::AnimRuntime& rt, RtTrack& tr, float t, float* out) {
-    const float* times = rt.times.data() + tr.firstKey;
+// Where a track stands at a time: on key `a` (b null), or between keys a and
+// b, u of the way.
+struct Span {
+    const float* a;
+    const float* b;
+    float u;
+};
+
+inline Span spanAt(const detail::AnimRuntime& rt, RtTrack& tr, float t) {
     const float* values = rt.values.data() + tr.firstValue;
+    if (tr.constant) return {values, nullptr, 0};
+    const float* times = rt.times.data() + tr.firstKey;
     const uint32_t n = tr.keyCount;
     const uint32_t w = tr.width;
-    const uint32_t after = tr.constant ? 0 : keyAfter(times, n, t, tr.cursor);
-    if (after == 0 || after == n || tr.stepped) {
-        const float* v = values + (after == 0 ? 0 : after - 1) * w;
-        for (uint32_t i = 0; i < w; ++i) out[i] = v[i];
-        return;
-    }
-    const uint32_t a = after - 1;
-    const float span = times[after] - times[a];
-    const float u = span > 0 ? (t - times[a]) / span : 1.0f;
-    const float* va = values + a * w;
-    const float* vb = values + after * w;
-    if (tr.prop == AnimProp::Rotation) {
-        const Quat q = detail::blendRotation(va, vb, u);
-        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
-        return;
-    }
-    for (uint32_t i = 0; i < w; ++i) out[i] = va[i] + (vb[i] - va[i]) * u;
+    const uint32_t after = keyAfter(times, n, t, tr.cursor);
+    if (after == 0) return {values, nullptr, 0};
+    const float* a = values + (after - 1) * w;
+    if (after == n || tr.stepped) return {a, nullptr, 0};
+    const float span = times[after] - times[after - 1];
+    return {a, a + w, span > 0 ? (t - times[after - 1]) / span : 1.0f};
+}
+
+// The track's value at time t into out[0..width).
+void sample(const detail::AnimRuntime& rt, RtTrack& tr, float t, float* out) {
+    const Span s = spanAt(rt, tr, t);
+    for (uint32_t i = 0; i < tr.width; ++i) out[i] = s.b ? s.a[i] + (s.b[i] - s.a[i]) * s.u : s.a[i];
+}
+
+Vec3 sampleVec3(const detail::AnimRuntime& rt, RtTrack& tr, float t) {
+    const Span s = spanAt(rt, tr, t);
+    const Vec3 a(s.a[0], s.a[1], s.a[2]);
+    return s.b ? a + (Vec3(s.b[0], s.b[1], s.b[2]) - a) * s.u : a;
 }
 
 }  // namespace
@@ -60,25 +69,35 @@ void Animator::applyTracks() {
         detail::RtTarget& target = rt.targets[tr.target];
         SceneObject* o = target.object.get();
         if (!o) continue;
-        sample(rt, tr, time_, v);
         Transform& tf = o->transform();
         switch (tr.prop) {
             case AnimProp::Position: {
-                Vec3 p(v[0], v[1], v[2]);
+                const Vec3 p = sampleVec3(rt, tr, time_);
                 if (tf.localPosition() != p) tf.setLocalPosition(p);
-                break;
+                continue;
             }
             case AnimProp::Scale: {
-                Vec3 s(v[0], v[1], v[2]);
-                if (tf.localScale() != s) tf.setLocalScale(s);
-                break;
+                const Vec3 sc = sampleVec3(rt, tr, time_);
+                if (tf.localScale() != sc) tf.setLocalScale(sc);
+                continue;
             }
             case AnimProp::Rotation: {
-                // Already normalised (anim_rotation.h), so a held pose compares equal.
-                const Quat q(v[3], v[0], v[1], v[2]);
+                // Keys are stored normalised (anim_rotation.h), so a held pose
+                // compares equal and writes nothing.
+                const Span s = spanAt(rt, tr, time_);
+                const Quat q = s.b ? detail::blendRotation(s.a, s.b, s.u) : Quat(s.a[3], s.a[0], s.a[1], s.a[2]);
                 if (tf.localRotation() != q) tf.setLocalRotation(q);
-                break;
+                continue;
             }
+            default:
+                break;
+        }
+        sample(rt, tr, time_, v);
+        switch (tr.prop) {
+            case AnimProp::Position:
+            case AnimProp::Scale:
+            case AnimProp::Rotation:
+                break;
             case AnimProp::Active: {
                 const bool on = v[0] >= 0.5f;
                 if (o->activeSelf() == on) break;
