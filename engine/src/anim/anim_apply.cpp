@@ -111,14 +111,16 @@ void Animator::applyTracks() {
                 if (!r) break;
                 Material& m = r->material();
                 Color c{v[0], v[1], v[2], tr.width == 4 ? v[3] : 1.0f};
-                if (m.getColor(tr.name) != c) m.setColor(tr.name, c);
+                const std::string& name = rt.names[tr.name];
+                if (m.getColor(name) != c) m.setColor(name, c);
                 break;
             }
             case AnimProp::Float: {
                 MeshRenderer* r = target.renderer.get();
                 if (!r) break;
                 Material& m = r->material();
-                if (!m.hasProperty(tr.name) || m.getFloat(tr.name) != v[0]) m.setFloat(tr.name, v[0]);
+                const std::string& name = rt.names[tr.name];
+                if (!m.hasProperty(name) || m.getFloat(name) != v[0]) m.setFloat(name, v[0]);
                 break;
             }
             case AnimProp::Sprite: {

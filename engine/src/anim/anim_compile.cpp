@@ -101,9 +101,10 @@ void Compiler::parameters() {
 }
 
 uint32_t Compiler::target(const std::string& path) {
-    for (size_t i = 0; i < out_->targets.size(); ++i)
-        if (out_->targets[i].path == path) return static_cast<uint32_t>(i);
-    out_->targets.push_back(RtTarget{path, {}, {}, {}});
+    for (size_t i = 0; i < out_->targetPaths.size(); ++i)
+        if (out_->targetPaths[i] == path) return static_cast<uint32_t>(i);
+    out_->targets.push_back(RtTarget{});
+    out_->targetPaths.push_back(path);
     return static_cast<uint32_t>(out_->targets.size() - 1);
 }
 
@@ -238,7 +239,8 @@ bool Compiler::track(size_t ci, size_t ti, const std::string& fp, float length, 
     rt.firstValue = static_cast<uint32_t>(out_->values.size());
     rt.clip = static_cast<uint32_t>(ci);
     rt.index = static_cast<uint32_t>(ti);
-    rt.name = p->prop == AnimProp::Color && t.name.empty() ? std::string(kColorProperty) : t.name;
+    rt.name = static_cast<uint32_t>(out_->names.size());
+    out_->names.push_back(p->prop == AnimProp::Color && t.name.empty() ? std::string(kColorProperty) : t.name);
     rt.constant = true;
     for (const Array<float>& key : t.keys)
         if (!std::equal(key.begin() + 1, key.end(), t.keys.at(0).begin() + 1)) rt.constant = false;
@@ -251,7 +253,7 @@ bool Compiler::track(size_t ci, size_t ti, const std::string& fp, float length, 
         }
     }
     rt.keyCount = static_cast<uint32_t>(out_->times.size()) - rt.firstKey;
-    out_->tracks.push_back(std::move(rt));
+    out_->tracks.push_back(rt);
     return true;
 }
 
@@ -399,6 +401,8 @@ void AnimRuntime::clear() {
     ++generation;
     defaultState = -1;
     targets.clear();
+    targetPaths.clear();
+    names.clear();
     tracks.clear();
     times.clear();
     values.clear();

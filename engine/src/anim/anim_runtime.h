@@ -17,8 +17,9 @@ namespace sk::detail {
 // wrote (anim_rotation.h).
 enum class AnimProp : uint8_t { Position, Scale, Rotation, Active, Color, Float, Sprite, Fill };
 
+// Small records for what a frame reads; the names they need sit in side
+// arrays (targetPaths, names) that only building reads.
 struct RtTarget {
-    std::string path;
     ObjectRef object;
     Ref<MeshRenderer> renderer;
     Ref<Image> image;
@@ -35,7 +36,7 @@ struct RtTrack {
     uint32_t firstValue;
     uint32_t clip, index;  // the definition, for sprite names
     uint32_t cursor;       // the first key after the time last sampled: clocks mostly move forward
-    std::string name;      // material property
+    uint32_t name;         // material property, into names
 };
 
 struct RtEvent {
@@ -75,6 +76,8 @@ struct AnimRuntime {
     uint32_t generation = 0;  // bumped by every rebuild
     int defaultState = -1;
     std::vector<RtTarget> targets;
+    std::vector<std::string> targetPaths;  // one per target
+    std::vector<std::string> names;        // material properties of the tracks
     std::vector<RtTrack> tracks;
     std::vector<float> times;
     std::vector<float> values;
