@@ -138,6 +138,12 @@ private:
 
 namespace {
 
+// Pieces of at most `step` degrees for a turn (keys of any size, even not numbers).
+int pieces(double turn, double step) {
+    const double n = std::ceil(turn / step);
+    return n >= 1 ? static_cast<int>(std::min(n, double(kMaxPieces))) : 1;
+}
+
 void compileKeys(const Array<Array<float>>& keys, bool euler, bool stepped, std::vector<float>& times,
                  std::vector<float>& values) {
     Emitter out(times, values);
@@ -173,7 +179,7 @@ void compileKeys(const Array<Array<float>>& keys, bool euler, bool stepped, std:
         if (!euler || moving <= 1) {
             // A turn about one axis: the lerp's error depends on the angle alone,
             // so equal pieces of kGeodesicPiece degrees are enough.
-            const int n = std::clamp(static_cast<int>(std::ceil(turn / kGeodesicPiece)), 1, kMaxPieces);
+            const int n = pieces(turn, kGeodesicPiece);
             for (int i = 1; i <= n; ++i) {
                 const double sb = double(i) / n;
                 out.emit(i == n ? tb : ta + static_cast<float>((tb - ta) * sb), stored(pose.at(sb), &out.last()));
@@ -181,7 +187,7 @@ void compileKeys(const Array<Array<float>>& keys, bool euler, bool stepped, std:
         } else {
             // Pieces that turn at most 90 degrees, so that each key's side can be
             // picked from the one before; then halves where the blend strays.
-            const int n = std::clamp(static_cast<int>(std::ceil(turn / 90.0)), 1, kMaxPieces);
+            const int n = pieces(turn, 90);
             for (int i = 1; i <= n; ++i) {
                 const double sa = double(i - 1) / n, sb = double(i) / n;
                 const Quat fa = out.last();

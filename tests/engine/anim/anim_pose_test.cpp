@@ -55,6 +55,7 @@ TEST(AnimatorRotation, PosesMatchTheKeysAtEveryTime) {
         {"across +-180 the numbers' way, through 0", {{0, 0, 170, 0}, {1, 0, -170, 0}}},
         {"a half turn in one step", {{0, 0, 0, 0}, {1, 0, 180, 0}}},
         {"full turns spin", {{0, 0, 0, 0}, {1, 0, 360, 0}, {2, 0, 720, 7}}},
+        {"ten turns in a second", {{0, 0, 0, 0}, {1, 0, 3600, 0}}},
         {"a turn and a half backwards about the roll axis", {{0, 0, 0, 540}, {1, 0, 0, 0}}},
         {"a dancer's arm, two axes at once", {{0, -20, 0, -165}, {0.25f, -60, 0, -30}, {0.5f, -20, 0, -165}}},
         {"three axes, large steps", {{0, 10, 20, 30}, {1, 170, -150, 200}, {1.5f, -95, 40, -10}}},
