@@ -16,9 +16,9 @@ namespace sk::detail {
 
 namespace {
 
+constexpr double kPiD = 3.14159265358979323846;
 // A span is cut into at most this many pieces, and a piece of a turn about
 // several axes halved at most kMaxDepth times.
-constexpr double kPiD = 3.14159265358979323846;
 constexpr int kMaxPieces = 1024;
 constexpr int kMaxDepth = 8;
 // A normalised lerp over a turn of this many degrees about one axis strays at
@@ -108,9 +108,10 @@ public:
     // Emits keys for (sa, sb] of a span from ta to tb; the key at sa is `fa`.
     void span(const SpanPose& pose, float ta, float tb, double sa, double sb, const Quat& fa, const Quat& fb,
               int depth) {
+        const float a[4] = {fa.x, fa.y, fa.z, fa.w}, b[4] = {fb.x, fb.y, fb.z, fb.w};
         bool fits = true;
         for (double u : {0.25, 0.5, 0.75}) {
-            const Quat got = blendRotation(&fa.x, &fb.x, static_cast<float>(u));
+            const Quat got = blendRotation(a, b, static_cast<float>(u));
             if (angleBetween(widen(got), pose.at(sa + (sb - sa) * u)) > kRotationTolerance) {
                 fits = false;
                 break;
@@ -134,9 +135,6 @@ private:
     Quat last_{1, 0, 0, 0};
 };
 
-}  // namespace
-
-namespace {
 
 // Pieces of at most `step` degrees for a turn (keys of any size, even not numbers).
 int pieces(double turn, double step) {
