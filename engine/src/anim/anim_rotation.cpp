@@ -2,8 +2,8 @@
 // in double precision (the Euler angles blended one by one, or the spherical
 // blend of two quaternions). A turn about one axis is cut into equal pieces
 // small enough for a normalised lerp; a turn about several axes (not a great
-// circle) is halved until the lerp of the stored keys stays within the
-// tolerance at a few points of every piece.
+// circle) is cut the same way and then halved until the lerp of the stored
+// keys stays within the tolerance at a few points of every piece.
 #include "anim/anim_rotation.h"
 
 #include <algorithm>
@@ -183,9 +183,10 @@ void compileKeys(const Array<Array<float>>& keys, bool euler, bool stepped, std:
                 out.emit(i == n ? tb : ta + static_cast<float>((tb - ta) * sb), stored(pose.at(sb), &out.last()));
             }
         } else {
-            // Pieces that turn at most 90 degrees, so that each key's side can be
-            // picked from the one before; then halves where the blend strays.
-            const int n = pieces(turn, 90);
+            // The same pieces (the sum of the angles bounds the turn, so each key's
+            // side can be picked from the one before), then halves where the
+            // blend strays from the blended angles.
+            const int n = pieces(turn, kGeodesicPiece);
             for (int i = 1; i <= n; ++i) {
                 const double sa = double(i - 1) / n, sb = double(i) / n;
                 const Quat fa = out.last();
