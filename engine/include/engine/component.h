@@ -72,7 +72,12 @@ private:
     bool created_ = false;
     bool live_ = false;  // onEnable ran and onDisable has not yet
     bool destroyed_ = false;
-    uint64_t enabledSincePhase_ = 0;
+    // Hook walks reach a behaviour only in phases after this one: the phase in
+    // which it went live or had its first frame, whichever came later; kNoHooks
+    // while it is not live, destroyed or waiting for its first frame. So a walk
+    // tests one number.
+    static constexpr uint64_t kNoHooks = ~uint64_t(0);
+    uint64_t hooksAfterPhase_ = kNoHooks;
     uint32_t slot_ = 0;  // rises in the order components were added to the object
 };
 

@@ -3,6 +3,7 @@
 // material version (the physics layer and the window layer watch those).
 #include <algorithm>
 
+#include "anim/anim_rotation.h"
 #include "anim/anim_runtime.h"
 #include "engine/engine.h"
 
@@ -13,29 +14,47 @@ namespace {
 using detail::AnimProp;
 using detail::RtTrack;
 
-// The track's value at time t into out[0..width).
-void sample(const detail::AnimRuntime& rt, const RtTrack& tr, float t, float* out) {
-    const float* times = rt.times.data() + tr.firstKey;
+// The first key after time t (n past the last), starting from where the last
+// sample found it.
+uint32_t keyAfter(const float* times, uint32_t n, float t, uint32_t& cursor) {
+    const uint32_t c = cursor;
+    if (c <= n && (c == 0 || times[c - 1] <= t) && (c == n || t < times[c])) return c;
+    if (c < n && times[c] <= t && (c + 1 == n || t < times[c + 1])) return cursor = c + 1;
+    return cursor = static_cast<uint32_t>(std::upper_bound(times, times + n, t) - times);
+}
+
+// Where a track stands at a time: on key `a` (b null), or between keys a and
+// b, u of the way.
+struct Span {
+    const float* a;
+    const float* b;
+    float u;
+};
+
+inline Span spanAt(const detail::AnimRuntime& rt, RtTrack& tr, float t) {
     const float* values = rt.values.data() + tr.firstValue;
+    if (tr.constant) return {values, nullptr, 0};
+    const float* times = rt.times.data() + tr.firstKey;
     const uint32_t n = tr.keyCount;
     const uint32_t w = tr.width;
-    const uint32_t after = static_cast<uint32_t>(std::upper_bound(times, times + n, t) - times);
-    if (after == 0 || after == n || tr.stepped) {
-        const uint32_t k = after == 0 ? 0 : after - 1;
-        std::copy(values + k * w, values + (k + 1) * w, out);
-        return;
-    }
-    const uint32_t a = after - 1;
-    const float span = times[after] - times[a];
-    const float u = span > 0 ? (t - times[a]) / span : 1.0f;
-    const float* va = values + a * w;
-    const float* vb = values + after * w;
-    if (tr.prop == AnimProp::QuatRotation) {
-        Quat q = glm::slerp(Quat(va[3], va[0], va[1], va[2]), Quat(vb[3], vb[0], vb[1], vb[2]), u);
-        out[0] = q.x, out[1] = q.y, out[2] = q.z, out[3] = q.w;
-        return;
-    }
-    for (uint32_t i = 0; i < w; ++i) out[i] = va[i] + (vb[i] - va[i]) * u;
+    const uint32_t after = keyAfter(times, n, t, tr.cursor);
+    if (after == 0) return {values, nullptr, 0};
+    const float* a = values + (after - 1) * w;
+    if (after == n || tr.stepped) return {a, nullptr, 0};
+    const float span = times[after] - times[after - 1];
+    return {a, a + w, span > 0 ? (t - times[after - 1]) / span : 1.0f};
+}
+
+// The track's value at time t into out[0..width).
+void sample(const detail::AnimRuntime& rt, RtTrack& tr, float t, float* out) {
+    const Span s = spanAt(rt, tr, t);
+    for (uint32_t i = 0; i < tr.width; ++i) out[i] = s.b ? s.a[i] + (s.b[i] - s.a[i]) * s.u : s.a[i];
+}
+
+Vec3 sampleVec3(const detail::AnimRuntime& rt, RtTrack& tr, float t) {
+    const Span s = spanAt(rt, tr, t);
+    const Vec3 a(s.a[0], s.a[1], s.a[2]);
+    return s.b ? a + (Vec3(s.b[0], s.b[1], s.b[2]) - a) * s.u : a;
 }
 
 }  // namespace
@@ -46,33 +65,39 @@ void Animator::applyTracks() {
     const uint32_t epoch = epoch_;
     float v[4] = {0, 0, 0, 0};
     for (uint32_t k = 0; k < clip.trackCount; ++k) {
-        const RtTrack& tr = rt.tracks[clip.firstTrack + k];
+        RtTrack& tr = rt.tracks[clip.firstTrack + k];
         detail::RtTarget& target = rt.targets[tr.target];
         SceneObject* o = target.object.get();
         if (!o) continue;
-        sample(rt, tr, time_, v);
         Transform& tf = o->transform();
         switch (tr.prop) {
             case AnimProp::Position: {
-                Vec3 p(v[0], v[1], v[2]);
+                const Vec3 p = sampleVec3(rt, tr, time_);
                 if (tf.localPosition() != p) tf.setLocalPosition(p);
-                break;
+                continue;
             }
             case AnimProp::Scale: {
-                Vec3 s(v[0], v[1], v[2]);
-                if (tf.localScale() != s) tf.setLocalScale(s);
-                break;
+                const Vec3 sc = sampleVec3(rt, tr, time_);
+                if (tf.localScale() != sc) tf.setLocalScale(sc);
+                continue;
             }
-            case AnimProp::EulerRotation: {
-                Quat q = quatFromEuler(Vec3(v[0], v[1], v[2]));
+            case AnimProp::Rotation: {
+                // Keys are stored normalised (anim_rotation.h), so a held pose
+                // compares equal and writes nothing.
+                const Span s = spanAt(rt, tr, time_);
+                const Quat q = s.b ? detail::blendRotation(s.a, s.b, s.u) : Quat(s.a[3], s.a[0], s.a[1], s.a[2]);
                 if (tf.localRotation() != q) tf.setLocalRotation(q);
-                break;
+                continue;
             }
-            case AnimProp::QuatRotation: {
-                Quat q = glm::normalize(Quat(v[3], v[0], v[1], v[2]));
-                if (tf.localRotation() != q) tf.setLocalRotation(q);
+            default:
                 break;
-            }
+        }
+        sample(rt, tr, time_, v);
+        switch (tr.prop) {
+            case AnimProp::Position:
+            case AnimProp::Scale:
+            case AnimProp::Rotation:
+                break;
             case AnimProp::Active: {
                 const bool on = v[0] >= 0.5f;
                 if (o->activeSelf() == on) break;
@@ -86,14 +111,16 @@ void Animator::applyTracks() {
                 if (!r) break;
                 Material& m = r->material();
                 Color c{v[0], v[1], v[2], tr.width == 4 ? v[3] : 1.0f};
-                if (m.getColor(tr.name) != c) m.setColor(tr.name, c);
+                const std::string& name = rt.names[tr.name];
+                if (m.getColor(name) != c) m.setColor(name, c);
                 break;
             }
             case AnimProp::Float: {
                 MeshRenderer* r = target.renderer.get();
                 if (!r) break;
                 Material& m = r->material();
-                if (!m.hasProperty(tr.name) || m.getFloat(tr.name) != v[0]) m.setFloat(tr.name, v[0]);
+                const std::string& name = rt.names[tr.name];
+                if (!m.hasProperty(name) || m.getFloat(name) != v[0]) m.setFloat(name, v[0]);
                 break;
             }
             case AnimProp::Sprite: {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "anim/anim_rotation.h"
 #include "anim/anim_runtime.h"
 
 namespace sk::detail {
@@ -38,7 +39,7 @@ struct PropInfo {
 };
 
 constexpr PropInfo kProps[] = {
-    {"position", AnimProp::Position, 3, false}, {"rotation", AnimProp::EulerRotation, 3, false},
+    {"position", AnimProp::Position, 3, false}, {"rotation", AnimProp::Rotation, 3, false},
     {"scale", AnimProp::Scale, 3, false},       {"active", AnimProp::Active, 1, true},
     {"color", AnimProp::Color, 4, false},       {"float", AnimProp::Float, 1, false},
     {"sprite", AnimProp::Sprite, 1, true},      {"fill", AnimProp::Fill, 1, false},
@@ -100,9 +101,10 @@ void Compiler::parameters() {
 }
 
 uint32_t Compiler::target(const std::string& path) {
-    for (size_t i = 0; i < out_->targets.size(); ++i)
-        if (out_->targets[i].path == path) return static_cast<uint32_t>(i);
-    out_->targets.push_back(RtTarget{path, {}, {}, {}});
+    for (size_t i = 0; i < out_->targetPaths.size(); ++i)
+        if (out_->targetPaths[i] == path) return static_cast<uint32_t>(i);
+    out_->targets.push_back(RtTarget{});
+    out_->targetPaths.push_back(path);
     return static_cast<uint32_t>(out_->targets.size() - 1);
 }
 
@@ -187,7 +189,7 @@ bool Compiler::track(size_t ci, size_t ti, const std::string& fp, float length, 
     // Rotation and colour take either width, fixed by the first key.
     size_t width = p->width;
     const size_t firstWidth = t.keys.at(0).empty() ? 0 : t.keys.at(0).size() - 1;
-    if (p->prop == AnimProp::EulerRotation && firstWidth == 4) width = 4;
+    if (p->prop == AnimProp::Rotation && firstWidth == 4) width = 4;
     if (p->prop == AnimProp::Color && firstWidth == 3) width = 3;
     const char* shape = width == 1 ? "[time, value]"
                         : width == 3 ? (p->prop == AnimProp::Color ? "[time, r, g, b]" : "[time, x, y, z]")
@@ -229,32 +231,29 @@ bool Compiler::track(size_t ci, size_t ti, const std::string& fp, float length, 
     if (!ok || !out_) return ok;
 
     RtTrack rt{};
-    rt.prop = p->prop == AnimProp::EulerRotation && width == 4 ? AnimProp::QuatRotation : p->prop;
+    rt.prop = p->prop;
     rt.stepped = p->alwaysStepped || t.interpolation == "stepped";
-    rt.width = static_cast<uint8_t>(width);
+    rt.width = static_cast<uint8_t>(p->prop == AnimProp::Rotation ? 4 : width);
     rt.target = target(t.path);
     rt.firstKey = static_cast<uint32_t>(out_->times.size());
-    rt.keyCount = static_cast<uint32_t>(t.keys.size());
     rt.firstValue = static_cast<uint32_t>(out_->values.size());
     rt.clip = static_cast<uint32_t>(ci);
     rt.index = static_cast<uint32_t>(ti);
-    rt.name = p->prop == AnimProp::Color && t.name.empty() ? std::string(kColorProperty) : t.name;
-    for (const Array<float>& key : t.keys) {
-        out_->times.push_back(key.at(0));
-        if (rt.prop == AnimProp::QuatRotation) {
-            // Stored normalised, and each on the same side as the one before so
-            // that every span turns the short way.
-            Quat q = glm::normalize(Quat(key.at(4), key.at(1), key.at(2), key.at(3)));
-            if (out_->values.size() > rt.firstValue) {
-                const float* prev = &out_->values[out_->values.size() - 4];
-                if (prev[0] * q.x + prev[1] * q.y + prev[2] * q.z + prev[3] * q.w < 0) q = -q;
-            }
-            for (float v : {q.x, q.y, q.z, q.w}) out_->values.push_back(v);
-        } else {
+    rt.name = static_cast<uint32_t>(out_->names.size());
+    out_->names.push_back(p->prop == AnimProp::Color && t.name.empty() ? std::string(kColorProperty) : t.name);
+    rt.constant = true;
+    for (const Array<float>& key : t.keys)
+        if (!std::equal(key.begin() + 1, key.end(), t.keys.at(0).begin() + 1)) rt.constant = false;
+    if (p->prop == AnimProp::Rotation) {
+        compileRotationKeys(t.keys, width == 3, rt.stepped, out_->times, out_->values);
+    } else {
+        for (const Array<float>& key : t.keys) {
+            out_->times.push_back(key.at(0));
             for (size_t i = 1; i < key.size(); ++i) out_->values.push_back(key.at(i));
         }
     }
-    out_->tracks.push_back(std::move(rt));
+    rt.keyCount = static_cast<uint32_t>(out_->times.size()) - rt.firstKey;
+    out_->tracks.push_back(rt);
     return true;
 }
 
@@ -402,6 +401,8 @@ void AnimRuntime::clear() {
     ++generation;
     defaultState = -1;
     targets.clear();
+    targetPaths.clear();
+    names.clear();
     tracks.clear();
     times.clear();
     values.clear();

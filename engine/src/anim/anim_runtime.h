@@ -13,10 +13,13 @@
 
 namespace sk::detail {
 
-enum class AnimProp : uint8_t { Position, Scale, EulerRotation, QuatRotation, Active, Color, Float, Sprite, Fill };
+// Rotation tracks hold quaternion keys (x, y, z, w) whatever the scene file
+// wrote (anim_rotation.h).
+enum class AnimProp : uint8_t { Position, Scale, Rotation, Active, Color, Float, Sprite, Fill };
 
+// Small records for what a frame reads; the names they need sit in side
+// arrays (targetPaths, names) that only building reads.
 struct RtTarget {
-    std::string path;
     ObjectRef object;
     Ref<MeshRenderer> renderer;
     Ref<Image> image;
@@ -25,13 +28,15 @@ struct RtTarget {
 struct RtTrack {
     AnimProp prop;
     bool stepped;
+    bool constant;      // every key holds the same values
     uint8_t width;      // values per key
     uint32_t target;    // into targets
     uint32_t firstKey;  // into times; values start at firstValue
     uint32_t keyCount;
     uint32_t firstValue;
     uint32_t clip, index;  // the definition, for sprite names
-    std::string name;      // material property
+    uint32_t cursor;       // the first key after the time last sampled: clocks mostly move forward
+    uint32_t name;         // material property, into names
 };
 
 struct RtEvent {
@@ -71,6 +76,8 @@ struct AnimRuntime {
     uint32_t generation = 0;  // bumped by every rebuild
     int defaultState = -1;
     std::vector<RtTarget> targets;
+    std::vector<std::string> targetPaths;  // one per target
+    std::vector<std::string> names;        // material properties of the tracks
     std::vector<RtTrack> tracks;
     std::vector<float> times;
     std::vector<float> values;

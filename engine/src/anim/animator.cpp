@@ -178,8 +178,10 @@ void Animator::build() {
     // the old arrays.
     ++epoch_;
     detail::compileAnimator(*this, check, rt_.get());
-    for (detail::RtTarget& t : rt_->targets) {
-        SceneObject* o = t.path.empty() ? &object() : object().findChild(t.path);
+    for (size_t i = 0; i < rt_->targets.size(); ++i) {
+        detail::RtTarget& t = rt_->targets[i];
+        const std::string& path = rt_->targetPaths[i];
+        SceneObject* o = path.empty() ? &object() : object().findChild(path);
         t.object = o;
         t.renderer = o ? o->get<MeshRenderer>() : nullptr;
         t.image = o ? o->get<Image>() : nullptr;
@@ -194,9 +196,11 @@ void Animator::onCreate() { build(); }
 void Animator::onEnable() {
     if (!rt_->built) build();
     // Targets destroyed meanwhile may have been replaced by new objects of the path.
-    for (detail::RtTarget& t : rt_->targets) {
+    for (size_t i = 0; i < rt_->targets.size(); ++i) {
+        detail::RtTarget& t = rt_->targets[i];
         if (t.object) continue;
-        SceneObject* o = t.path.empty() ? &object() : object().findChild(t.path);
+        const std::string& path = rt_->targetPaths[i];
+        SceneObject* o = path.empty() ? &object() : object().findChild(path);
         if (!o) continue;
         t.object = o;
         t.renderer = o->get<MeshRenderer>();

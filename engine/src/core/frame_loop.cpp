@@ -11,6 +11,13 @@
 
 namespace sk {
 
+namespace {
+
+// How many entries ahead a hook walk asks the cache for.
+constexpr size_t kPrefetchAhead = 4;
+
+}  // namespace
+
 // ---- phases ---------------------------------------------------------------------
 
 void Engine::beginPhase() {
@@ -47,6 +54,8 @@ void Engine::firstFrameStartPoint() {
         Behaviour* b = cand[i];
         if (b->destroyed_ || !b->live_ || b->started_ || !b->object_->activeInHierarchy_) continue;
         b->started_ = true;
+        // Its hooks start with the next phase (a start point runs no walk).
+        b->hooksAfterPhase_ = phase_;
         guarded(*b, "onFirstFrame", [&] { b->onFirstFrame(); });
     }
 }
@@ -54,25 +63,48 @@ void Engine::firstFrameStartPoint() {
 void Engine::runHookList(uint32_t hookBit, void (Behaviour::*hook)(), const char* what) {
     PhaseScope scope(*this);
     auto& d = *dispatch_;
-    std::vector<Behaviour*>& list =
-        hookBit == kHookEveryFrame ? d.everyFrame : hookBit == kHookAfterFrame ? d.afterFrame : d.physicsStep;
     const uint64_t phase = phase_;
-    const size_t n = list.size();
     ++walking_;
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = list[i];
-        // Everything the test needs sits in the behaviour, next to the hook's own
-        // data: a live behaviour's object is active in the hierarchy, and an
-        // object that became active this phase enabled its behaviours this phase.
-        if (!b->live_ || !b->started_ || b->destroyed_ || b->enabledSincePhase_ >= phase) continue;
-        SK_ASSERT(b->object_->activeInHierarchy_ && b->object_->activeSincePhase_ < phase,
-                  "a live behaviour under an object that is inactive or activated in this phase");
-        try {
-            (b->*hook)();
-        } catch (const std::exception& e) {
-            reportError(*b, what, e);
+    // The hook as a constant, so that each call goes straight through the vtable.
+    auto walk = [&]<void (Behaviour::*Hook)()>(const std::vector<Behaviour*>& list) {
+        // The lists never change while a phase walks them (applyListings waits).
+        Behaviour* const* entries = list.data();
+        const size_t n = list.size();
+        auto visit = [&](Behaviour* b) {
+            // Live, had its first frame, not destroyed, and not enabled in this
+            // phase, in one number (Component::hooksAfterPhase_). A live
+            // behaviour's object is active in the hierarchy, and an object that
+            // became active this phase enabled its behaviours this phase.
+            if (b->hooksAfterPhase_ >= phase) return;
+            SK_ASSERT(b->live_ && b->started_ && !b->destroyed_,
+                      "a behaviour in a hook walk that is not live, not started or destroyed");
+            SK_ASSERT(b->object_->activeInHierarchy_ && b->object_->activeSincePhase_ < phase,
+                      "a live behaviour under an object that is inactive or activated in this phase");
+            try {
+                (b->*Hook)();
+            } catch (const std::exception& e) {
+                reportError(*b, what, e);
+            }
+        };
+        // The behaviours lie all over the heap: ask for the ones ahead early.
+        size_t i = 0;
+        for (; i + kPrefetchAhead < n; ++i) {
+            __builtin_prefetch(entries[i + kPrefetchAhead]);
+            visit(entries[i]);
         }
+        for (; i < n; ++i) visit(entries[i]);
+    };
+    if (hookBit == kHookEveryFrame) {
+        SK_ASSERT(hook == &Behaviour::everyFrame, "runHookList: the every-frame list runs everyFrame");
+        walk.template operator()<&Behaviour::everyFrame>(d.everyFrame);
+    } else if (hookBit == kHookAfterFrame) {
+        SK_ASSERT(hook == &Behaviour::afterFrame, "runHookList: the after-frame list runs afterFrame");
+        walk.template operator()<&Behaviour::afterFrame>(d.afterFrame);
+    } else {
+        SK_ASSERT(hook == &Behaviour::physicsStep, "runHookList: the physics-step list runs physicsStep");
+        walk.template operator()<&Behaviour::physicsStep>(d.physicsStep);
     }
+    (void)hook;
     --walking_;
 }
 

@@ -118,8 +118,9 @@ void Engine::activateComponent(Component& c) {
     }
     if (c.enabled_ && !c.live_ && !c.destroyed_ && c.object_->activeInHierarchy_) {
         c.live_ = true;
-        c.enabledSincePhase_ = phase_;
-        if (c.type().isBehaviour && !static_cast<Behaviour&>(c).started_) queueStart(static_cast<Behaviour&>(c));
+        const bool started = c.type().isBehaviour && static_cast<Behaviour&>(c).started_;
+        c.hooksAfterPhase_ = started ? phase_ : Component::kNoHooks;
+        if (c.type().isBehaviour && !started) queueStart(static_cast<Behaviour&>(c));
         guarded(c, "onEnable", [&] { c.onEnable(); });
     }
 }
@@ -127,6 +128,7 @@ void Engine::activateComponent(Component& c) {
 void Engine::deactivateComponent(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    c.hooksAfterPhase_ = Component::kNoHooks;
     guarded(c, "onDisable", [&] { c.onDisable(); });
     // Schedules stop with the object, not with the flag.
     if (c.type().isBehaviour && (!c.object_->activeInHierarchy_ || c.destroyed_))
@@ -222,7 +224,10 @@ void SceneObject::markDestroyed() {
     // to finds, then run the disable hooks, then empty every handle.
     std::function<void(SceneObject&)> mark = [&](SceneObject& o) {
         o.destroyed_ = true;
-        for (auto& c : o.components_) c->destroyed_ = true;
+        for (auto& c : o.components_) {
+            c->destroyed_ = true;
+            c->hooksAfterPhase_ = Component::kNoHooks;
+        }
         for (auto& ch : o.children_) mark(*ch);
     };
     mark(*this);
@@ -261,6 +266,7 @@ void Engine::destroy(Component& c) {
     PhaseScope scope(*this);
     bool wasLive = c.live_;
     c.destroyed_ = true;
+    c.hooksAfterPhase_ = Component::kNoHooks;
     if (wasLive) {
         c.live_ = false;
         ++teardownDepth_;

@@ -1,0 +1,126 @@
+// Rotation tracks play as quaternions; the poses are the ones the keys describe:
+// Euler keys blended angle by angle (full turns spin, a step across 180 degrees
+// turns the way the numbers go), quaternion keys spherically the short way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/anim/animator.h"
+#include "test_world.h"
+
+using namespace sk;
+
+namespace {
+
+// Degrees between two rotations, from the vector part of a^-1 b: exact for small
+// angles, where an arc cosine of the dot product loses them in rounding.
+double degreesBetween(const Quat& a, const Quat& b) {
+    const Quat r = glm::conjugate(glm::normalize(a)) * glm::normalize(b);
+    const double s = std::sqrt(double(r.x) * r.x + double(r.y) * r.y + double(r.z) * r.z);
+    return 2 * std::atan2(s, std::fabs(double(r.w))) * 180 / 3.14159265358979323846;
+}
+
+// The pose the keys describe at time t.
+Quat describedPose(const Array<Array<float>>& keys, float t, bool stepped) {
+    size_t after = 0;
+    while (after < keys.size() && keys.at(after).at(0) <= t) ++after;
+    auto pose = [&](size_t k) {
+        const auto& v = keys.at(k);
+        return v.size() == 5 ? glm::normalize(Quat(v.at(4), v.at(1), v.at(2), v.at(3)))
+                             : quatFromEuler(Vec3(v.at(1), v.at(2), v.at(3)));
+    };
+    if (after == 0) return pose(0);
+    if (after == keys.size() || stepped) return pose(after - 1);
+    const auto& a = keys.at(after - 1);
+    const auto& b = keys.at(after);
+    const float u = (t - a.at(0)) / (b.at(0) - a.at(0));
+    if (a.size() == 5) {
+        Quat qa = pose(after - 1), qb = pose(after);
+        if (glm::dot(qa, qb) < 0) qb = -qb;
+        return glm::slerp(qa, qb, u);
+    }
+    Vec3 e;
+    for (int i = 0; i < 3; ++i) e[i] = a.at(1 + i) + (b.at(1 + i) - a.at(1 + i)) * u;
+    return quatFromEuler(e);
+}
+
+TEST(AnimatorRotation, PosesMatchTheKeysAtEveryTime) {
+    struct Case {
+        const char* what;
+        Array<Array<float>> keys;
+        bool stepped = false;
+    } cases[] = {
+        {"a leg's swing about one axis", {{0, 24, 0, -5}, {0.5f, -24, 0, -5}, {1, 24, 0, -5}}},
+        {"a door leaf's quarter turn", {{0, 0, 0, 0}, {0.6f, 0, -90, 0}}},
+        {"across +-180 the numbers' way, through 0", {{0, 0, 170, 0}, {1, 0, -170, 0}}},
+        {"a half turn in one step", {{0, 0, 0, 0}, {1, 0, 180, 0}}},
+        {"full turns spin", {{0, 0, 0, 0}, {1, 0, 360, 0}, {2, 0, 720, 7}}},
+        {"ten turns in a second", {{0, 0, 0, 0}, {1, 0, 3600, 0}}},
+        {"a turn and a half backwards about the roll axis", {{0, 0, 0, 540}, {1, 0, 0, 0}}},
+        {"a dancer's arm, two axes at once", {{0, -20, 0, -165}, {0.25f, -60, 0, -30}, {0.5f, -20, 0, -165}}},
+        {"three axes, large steps", {{0, 10, 20, 30}, {1, 170, -150, 200}, {1.5f, -95, 40, -10}}},
+        {"pitch through 90 with yaw and roll", {{0, 80, 0, 0}, {1, 100, 90, 45}}},
+        {"keys at the same time jump", {{0, 0, 0, 0}, {0.5f, 0, 90, 0}, {0.5f, 0, -90, 0}, {1, 0, 0, 0}}},
+        {"stepped keys hold", {{0, 0, 0, 0}, {0.4f, 0, 200, 30}, {0.8f, 45, 0, 0}}, true},
+        {"quaternion keys, the short way", {{0, 0, 0, 0, 1}, {1, 0, 0.9238795f, 0, -0.3826834f}, {2, 0.5f, 0.5f, 0.5f, 0.5f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sktest::TestWorld w;
+        Engine& e = w.engine();
+        SceneObject& root = e.createObject("Dancer");
+        SceneObject& part = e.createObject("Arm", &root);
+        auto& a = root.add<Animator>();
+        AnimClip clip;
+        clip.name = "move";
+        AnimTrack track;
+        track.path = "Arm";
+        track.property = "rotation";
+        track.keys = c.keys;
+        if (c.stepped) track.interpolation = "stepped";
+        clip.tracks.push_back(track);
+        a.clips.push_back(clip);
+        a.build();
+        const float end = c.keys.back().at(0);
+        double worst = 0;
+        float worstAt = 0;
+        // An uneven step, so that samples land everywhere between the keys.
+        for (int i = 0; i < 400 && a.stateTime() < end; ++i) {
+            e.frame(0.00731f);
+            const float t = a.stateTime();
+            const double d = degreesBetween(part.transform().localRotation(), describedPose(c.keys, t, c.stepped));
+            if (d > worst) worst = d, worstAt = t;
+        }
+        EXPECT_LT(worst, 0.02) << "worst at " << worstAt << " s";
+        EXPECT_FALSE(w.logged("error"));
+    }
+}
+
+// A held pose writes nothing, so it bumps no transform version.
+TEST(AnimatorRotation, AHeldPoseLeavesTheTransformAlone) {
+    sktest::TestWorld w;
+    Engine& e = w.engine();
+    SceneObject& root = e.createObject("Person");
+    SceneObject& head = e.createObject("Head", &root);
+    auto& a = root.add<Animator>();
+    AnimClip clip;
+    clip.name = "idle";
+    clip.loop = true;
+    clip.length = 2;
+    AnimTrack track;
+    track.path = "Head";
+    track.property = "rotation";
+    // Held for the first second, then a turn.
+    track.keys = {{0, 4, 18, 0}, {1, 4, 18, 0}, {2, 0, -30, 0}};
+    clip.tracks.push_back(track);
+    a.clips.push_back(clip);
+    a.build();
+    e.frame(0.1f);
+    const uint32_t v = head.transform().version();
+    e.runFrames(8, 0.1f);
+    EXPECT_EQ(head.transform().version(), v) << "the held second writes nothing";
+    e.runFrames(3, 0.1f);
+    EXPECT_GT(head.transform().version(), v);
+}
+
+}  // namespace
