@@ -81,7 +81,10 @@ class Scenery(Track):
         self.tile("straight", "Straight")
         o = self.place("laser_gate", "Laser", self.local(-1, 0), self.yaw())
         o["tag"] = "Untagged"
+        # No ball rolls here: the switch's trigger and the beam's box are off (a box whose
+        # scale the humming beam animates would be rebuilt by the physics every step).
         o["overrides"] = [{"path": "", "component": "BoxCollider", "enabled": False},
+                          {"path": "Laser", "component": "BoxCollider", "enabled": False},
                           {"path": "LaserCamera", "set": {"active": False}}]
         # Left with the tiles: only the beam, under its running animator, draws on its own.
         self.count("laser switch")
