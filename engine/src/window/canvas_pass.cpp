@@ -116,7 +116,9 @@ void CanvasPass::visit(SceneObject& o, UiBatch& batch, TextureCache& textures) {
         if (button && button->enabled()) tint = !button->interactable ? kDisabledTint : button->isPressed() ? kPressedTint : 1;
         Image* image = o.get<Image>();
         if (image && image->enabled()) {
-            batch.setTexture(textures.get(image->sprite));
+            const GLuint sprite = textures.get(image->sprite);
+            const TextureCache::Size texels = textures.size(sprite);
+            batch.setImage(sprite, texels.width, texels.height);
             if (image->slice > 0 && !image->filled)
                 addSlicedGeometry(batch, place, tinted(image->color, tint), image->slice);
             else

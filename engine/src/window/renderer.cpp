@@ -317,7 +317,8 @@ void Renderer::draw() {
     glEnable(GL_BLEND);
     const Vec2 canvas = ui.canvasSize();
     const auto canvas0 = std::chrono::steady_clock::now();
-    m.batch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas);
+    m.batch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas,
+                  canvas.y > 0 ? static_cast<float>(h) / canvas.y : 0.0f);
     m.canvas.collect(engine, m.batch, m.textures);
     m.batch.setTexture(m.textures.white());
     for (Overlay* o : m.overlays) o->draw(m.batch);

@@ -70,6 +70,7 @@ GLuint TextureCache::get(const std::string& name) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         stbi_image_free(data);
+        sizes_[id] = Size{w, h};
     }
     byName_.emplace(name, id);
     return id;
