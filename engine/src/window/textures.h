@@ -21,10 +21,12 @@ public:
     GLuint white() const { return white_; }
     // The texture for a name; white for an empty or missing one.
     GLuint get(const std::string& name);
-    // An image's size in texels (of its full-size level); 0 x 0 for white or
-    // a texture not of this cache.
+    // An image's size in texels (of its full-size level), 0 x 0 for white or
+    // a texture not of this cache; and the box of texture coordinates round
+    // its texels that are not wholly transparent (the whole image if none are).
     struct Size {
         int width = 0, height = 0;
+        float inkMin[2] = {0, 0}, inkMax[2] = {1, 1};
     };
     Size size(GLuint texture) const {
         auto it = sizes_.find(texture);

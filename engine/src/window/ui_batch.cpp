@@ -119,10 +119,12 @@ void UiBatch::setTexture(GLuint texture) {
     texWidth_ = texHeight_ = 0;
 }
 
-void UiBatch::setImage(GLuint texture, int width, int height) {
+void UiBatch::setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2]) {
     setTexture(texture);
     texWidth_ = width;
     texHeight_ = height;
+    inkMin_ = Vec2(inkMin[0], inkMin[1]);
+    inkMax_ = Vec2(inkMax[0], inkMax[1]);
 }
 void UiBatch::setBlend(Blend b) { blend_ = b; }
 
@@ -139,9 +141,30 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
     if (c.a <= 0) return;
     uint8_t col[4];
     toBytes(c, col);
-    Segment& s = current(kind, kind == kImage ? levelFor(p[0], p[1], p[3], uv[0], uv[1], uv[3]) : kOwnFilter);
+    const int level = kind == kImage ? levelFor(p[0], p[1], p[3], uv[0], uv[1], uv[3]) : kOwnFilter;
+    Segment& s = current(kind, level);
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : order) push(p[i], uv[i], col, kind);
+    if (level >= 0 && uv[0] == Vec2(0) && uv[1] == Vec2(1, 0) && uv[2] == Vec2(1) && uv[3] == Vec2(0, 1) &&
+        (inkMin_ != Vec2(0) || inkMax_ != Vec2(1))) {
+        // The whole image: only the box its ink can reach through the level's
+        // filter (its texels are 2^level wide, and the filter reads one more
+        // each way). A box that would reach round the repeat keeps that axis whole.
+        const Vec2 size(static_cast<float>(texWidth_), static_cast<float>(texHeight_));
+        const Vec2 margin = Vec2(static_cast<float>((2 << level) + 1)) / size;
+        Vec2 lo = inkMin_ - margin, hi = inkMax_ + margin;
+        for (int a = 0; a < 2; ++a)
+            if (lo[a] < 0 || hi[a] > 1) {
+                lo[a] = 0;
+                hi[a] = 1;
+            }
+        const Vec3 du = p[1] - p[0], dv = p[3] - p[0];
+        const Vec2 cut[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+        Vec3 q[4];
+        for (int i = 0; i < 4; ++i) q[i] = p[0] + du * cut[i].x + dv * cut[i].y;
+        for (int i : order) push(q[i], cut[i], col, kind);
+    } else {
+        for (int i : order) push(p[i], uv[i], col, kind);
+    }
     s.count += 6;
     ++quads_;
 }

@@ -7,7 +7,10 @@
 // its pixels would pick is worked out once for the quad, and the quad is drawn
 // from that level alone with a bilinear lookup: a software rasteriser would
 // otherwise work the level out for every block of pixels and blend two
-// levels (near enough the same picture: the level nearest the scale).
+// levels (near enough the same picture: the level nearest the scale). A
+// whole image's quad is cut down to the box round its ink, with the margin its
+// level's filter reaches: what is left out is wholly transparent there, so the
+// picture is the same and the rasteriser skips the empty corners of icons.
 #pragma once
 
 #include <cstdint>
@@ -51,8 +54,9 @@ public:
     int end();
 
     void setTexture(GLuint texture);
-    // An image with its full-size level's size in texels (0: its own filtering).
-    void setImage(GLuint texture, int width, int height);
+    // An image with its full-size level's size in texels (0: its own
+    // filtering) and the texture coordinates its ink lies within.
+    void setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2]);
     void setBlend(Blend b);
     // A quad through four corners (counter-clockwise from bottom-left) with
     // their texture coordinates.
@@ -96,6 +100,7 @@ private:
     GLuint white_ = 0;
     GLuint texture_ = 0;
     int texWidth_ = 0, texHeight_ = 0;
+    Vec2 inkMin_{0}, inkMax_{1};
     float pixelsPerUnit_ = 0;
     GLuint samplers_[kLevels] = {};
     Blend blend_ = Blend::Alpha;
