@@ -43,7 +43,8 @@ struct Renderer::Impl {
     TextureCache textures;
     Font font;
     GlProgram uiPrograms[UiBatch::kLooks];
-    UiBatch batch;
+    UiBatch batch;        // 3D text and lens flares
+    UiBatch canvasBatch;  // the canvas and the overlays
     ScenePass scene;
     SkyPass sky;
     ShadowPass shadow;
@@ -91,6 +92,7 @@ bool Renderer::init(std::string& error) {
     m.meshes.init();
     m.textures.init(settings_.contentDir);
     m.batch.init(uiPrograms, m.font, m.textures.white());
+    m.canvasBatch.init(uiPrograms, m.font, m.textures.white());
     m.lists.opaque.reserve(1024);
     m.lists.transparent.reserve(256);
     m.lists.casters.reserve(1024);
@@ -245,12 +247,21 @@ void Renderer::draw() {
     };
 
     const auto walk0 = std::chrono::steady_clock::now();
+    // The canvas and overlays first (drawn last, in reference pixels at the
+    // window's own size): the walk that finds the canvas finds the sky too.
+    const Vec2 canvas = ui.canvasSize();
+    m.canvasBatch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas,
+                        canvas.y > 0 ? static_cast<float>(h) / canvas.y : 0.0f);
+    Sky* sky = m.canvas.collect(engine, m.canvasBatch, m.textures);
+    m.canvasBatch.setTexture(m.textures.white());
+    for (Overlay* o : m.overlays) o->draw(m.canvasBatch);
+    if (showFrameTimes_) drawFrameOverlay(m.canvasBatch, clock_, stats_);
+    passDone(&RenderStats::Passes::ui);
     FrameView v;
     SceneTarget::sceneSize(w, h, settings_.renderScale, v.width, v.height);
     st.sceneWidth = v.width;
     st.sceneHeight = v.height;
     cameraView(activeCamera(engine), v);
-    Sky* sky = activeSky(engine);
     SkyPass::describe(sky, v);
     m.scene.collect(engine, v, m.meshes, m.lists);
     lightView(m.lists, v);
@@ -311,22 +322,13 @@ void Renderer::draw() {
     m.target.present(w, h);
     passDone(&RenderStats::Passes::upscale);
 
-    // The canvas and overlays, in reference pixels, at the window's own size.
+    // The canvas and overlays collected at the start.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    const Vec2 canvas = ui.canvasSize();
-    const auto canvas0 = std::chrono::steady_clock::now();
-    m.batch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas,
-                  canvas.y > 0 ? static_cast<float>(h) / canvas.y : 0.0f);
-    m.canvas.collect(engine, m.batch, m.textures);
-    m.batch.setTexture(m.textures.white());
-    for (Overlay* o : m.overlays) o->draw(m.batch);
-    if (showFrameTimes_) drawFrameOverlay(m.batch, clock_, stats_);
-    st.walkMs += msSince(canvas0);
-    st.uiQuads = m.batch.quads();
-    st.textGlyphs += m.batch.glyphs();
-    st.drawCalls += m.batch.end();
+    st.uiQuads = m.canvasBatch.quads();
+    st.textGlyphs += m.canvasBatch.glyphs();
+    st.drawCalls += m.canvasBatch.end();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     passDone(&RenderStats::Passes::ui);
