@@ -1,6 +1,8 @@
 // Frames per second of Proving Ground as the player sees it after the
 // objective dialog (course, bus, sky, HUD), drawn offscreen at 1280x720
-// through desktop GL and through GLES; GL once more with the sun's shadow map
+// through desktop GL and through GLES, looking over its city quarter from the
+// start and (the _track cases) chasing the bus along the loop's north
+// straight; GL once more with the sun's shadow map
 // (off by default) and at render scale 0.75; and the same view with a
 // synthetic city round it (60 buildings, 200 props, 12 cars: city_load.h);
 // and the bus levels' city at its busiest corner (data/city_corner.json: a
@@ -22,7 +24,9 @@
 // physics, not drawing), allocs_per_frame (allocations made inside the draw
 // call), draw_calls, triangles (of the scene's meshes); then, from 120 more frames that wait for the GPU after
 // every pass, the median time of each pass: shadows_ms, scene_ms, blobs_ms,
-// sky_ms, upscale_ms, ui_ms.
+// sky_ms, upscale_ms, ui_ms, and the CPU time the whole process spent on it
+// (the rasteriser's threads too; steadier on a busy machine): shadows_cpu_ms ...
+// ui_cpu_ms.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -32,6 +36,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,6 +45,7 @@
 #include "ads/ad_service.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/scene_manager.h"
 #include "engine/ui/button.h"
 #include "engine/visual/camera.h"
@@ -73,9 +79,10 @@ float median(std::vector<float> v) {
 // range(0): bit 0 GLES, bit 1 the sun's shadow map, bit 2 the synthetic
 // city, bit 3 its static parts drawn one by one, bit 4 the real city's corner
 // instead of Proving Ground, bit 5 with its visibility cells switched off
-// (every cell in the view drawn, hidden or not);
+// (every cell in the view drawn, hidden or not), bit 6 Proving Ground's bus
+// put on the loop, the chase camera looking along it;
 // range(1): the render scale in per cent.
-constexpr int kGles = 1, kShadows = 2, kCity = 4, kUnmerged = 8, kCorner = 16, kAllCells = 32;
+constexpr int kGles = 1, kShadows = 2, kCity = 4, kUnmerged = 8, kCorner = 16, kAllCells = 32, kTrack = 64;
 
 // The corner scene lives with the benchmark, not in the game's build list; it
 // is named relative to the content directory, which its prefabs come from.
@@ -161,6 +168,21 @@ void BM_RenderProvingGround(benchmark::State& state) {
     if (sk::SceneObject* ok = engine.find("OkButton"))
         if (auto* b = ok->get<sk::Button>()) b->Press();
     for (int i = 0; i < 30; ++i) frame(nullptr, nullptr, nullptr);
+    if (state.range(0) & kTrack) {
+        // On the loop's north straight heading east, rolling, so the chase
+        // camera (which follows the travel) swings in behind.
+        sk::SceneObject* bus = engine.findWithTag("Player");
+        if (!bus) {
+            state.SkipWithError("Proving Ground has no bus tagged Player");
+            return;
+        }
+        const sk::Vec3 at = bus->transform().position();
+        bus->transform().setPosition(sk::Vec3(-150.0f, at.y, -203.0f));
+        bus->transform().setRotation(sk::lookRotation(sk::Vec3(1, 0, 0)));
+        frame(nullptr, nullptr, nullptr);
+        if (auto* body = bus->get<sk::RigidBody>()) body->setVelocity(bus->transform().forward() * 9.0f);
+        for (int i = 0; i < 120; ++i) frame(nullptr, nullptr, nullptr);
+    }
     if (city) {
         if (sk::Camera* cam = sk::activeCamera(engine))
             cityLoad.build(engine, cam->transform().position(), cam->transform().forward(),
@@ -183,25 +205,27 @@ void BM_RenderProvingGround(benchmark::State& state) {
     // Then a second, shorter run that waits for the GPU after every pass, for
     // what each pass costs (its total is a little above the frame above).
     renderer.settings().timePasses = true;
-    std::vector<float> pShadow, pScene, pBlobs, pSky, pUpscale, pUi;
+    using Passes = sk::RenderStats::Passes;
+    const struct {
+        const char* name;
+        float Passes::*pass;
+    } passes[] = {{"shadows", &Passes::shadows}, {"scene", &Passes::scene},     {"blobs", &Passes::blobs},
+                  {"sky", &Passes::sky},         {"upscale", &Passes::upscale}, {"ui", &Passes::ui}};
+    constexpr size_t kPasses = std::size(passes);
+    std::vector<float> passWall[kPasses], passCpu[kPasses];
     for (int i = 0; i < std::min(g_frames, 120); ++i) {
         frame(nullptr, nullptr, nullptr);
-        const sk::RenderStats::Passes& p = renderer.stats().passMs;
-        pShadow.push_back(p.shadows);
-        pScene.push_back(p.scene);
-        pBlobs.push_back(p.blobs);
-        pSky.push_back(p.sky);
-        pUpscale.push_back(p.upscale);
-        pUi.push_back(p.ui);
+        for (size_t k = 0; k < kPasses; ++k) {
+            passWall[k].push_back(renderer.stats().passMs.*passes[k].pass);
+            passCpu[k].push_back(renderer.stats().passCpuMs.*passes[k].pass);
+        }
     }
     renderer.settings().timePasses = false;
     state.counters["process_cpu_ms"] = processCpu;
-    state.counters["shadows_ms"] = median(pShadow);
-    state.counters["scene_ms"] = median(pScene);
-    state.counters["blobs_ms"] = median(pBlobs);
-    state.counters["sky_ms"] = median(pSky);
-    state.counters["upscale_ms"] = median(pUpscale);
-    state.counters["ui_ms"] = median(pUi);
+    for (size_t k = 0; k < kPasses; ++k) {
+        state.counters[std::string(passes[k].name) + "_ms"] = median(passWall[k]);
+        state.counters[std::string(passes[k].name) + "_cpu_ms"] = median(passCpu[k]);
+    }
     const float med = median(frames);
     state.counters["fps"] = med > 0 ? 1000.0 / med : 0;
     state.counters["frame_ms_median"] = med;
@@ -246,6 +270,8 @@ int main(int argc, char** argv) {
                  {"BM_RenderProvingGround/gles", kGles, 100},
                  {"BM_RenderProvingGround/gl_shadows", kShadows, 100},
                  {"BM_RenderProvingGround/gl_scale75", 0, 75},
+                 {"BM_RenderProvingGround/gl_track", kTrack, 100},
+                 {"BM_RenderProvingGround/gles_track", kTrack | kGles, 100},
                  {"BM_RenderCity/gl", kCity, 100},
                  {"BM_RenderCity/gles", kCity | kGles, 100},
                  {"BM_RenderCity/gl_shadows", kCity | kShadows, 100},

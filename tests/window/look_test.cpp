@@ -1,6 +1,6 @@
 // The look the renderer gives a scene, at known pixels in GL 3.3 and GLES 3.0:
 // the baked sky (its gradient, the sun's glow staying put while the sky turns,
-// baking only when its colours change), distance fog, blob shadows, and a
+// baking only when its colours change; which sky is drawn), distance fog, blob shadows, and a
 // scaled 3D scene under a canvas drawn at full size.
 #include <cmath>
 #include <cstdlib>
@@ -97,6 +97,38 @@ TEST_P(Look, TheBakedSkyKeepsItsGradientAndTheSunWhileItTurns) {
     w.frame();
     EXPECT_FALSE(w.renderer().stats().skyBaked) << "once";
     expectNear(w.pixel(kW / 8, kH / 2), band(Vec3(1, 0.5f, 0.5f), kW / 8, kH / 2), 4, "the tinted band");
+    EXPECT_EQ(w.renderer().stats().glError, 0u);
+}
+
+// The frame's sky is found in the same walk as the canvas: the first enabled
+// one in scene order, on an active object, however deep.
+TEST_P(Look, TheFirstEnabledSkyInSceneOrderIsDrawn) {
+    WindowWorld w(kW, kH, GetParam());
+    ASSERT_TRUE(w.ready()) << w.error();
+    sk::Engine& e = w.engine();
+    const Vec3 look(0, -std::sin(6 * sk::kDeg2Rad), std::cos(6 * sk::kDeg2Rad));
+    lookingAlong(e, "Main Camera", look).add<sk::Camera>();
+    sk::SceneObject& first = e.createObject("RedSky");
+    auto& red = first.add<sk::Sky>();
+    red.material().setColor(Color{1, 0.2f, 0.2f, 1});
+    red.setEnabled(false);
+    sk::SceneObject& holder = e.createObject("Panel");
+    holder.add<sk::UiRect>();
+    sk::SceneObject& nested = e.createObject("PlainSky");
+    nested.setParent(&holder);
+    nested.add<sk::Sky>();
+    // Beside the middle of the view, in the band under the horizon, whose
+    // colour follows the zenith's tint.
+    const int x = kW / 8, y = kH / 2;
+    w.frame();
+    const Rgba plain = w.pixel(x, y);
+    red.setEnabled(true);
+    w.frame();
+    const Rgba tinted = w.pixel(x, y);
+    EXPECT_GT(tinted.r - tinted.b, plain.r - plain.b + 20) << "the first sky, once enabled, is the one drawn";
+    first.setActive(false);
+    w.frame();
+    expectNear(w.pixel(x, y), plain, 2, "its object switched off, the nested sky is drawn again");
     EXPECT_EQ(w.renderer().stats().glError, 0u);
 }
 

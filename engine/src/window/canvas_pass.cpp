@@ -102,21 +102,34 @@ void addSlicedGeometry(UiBatch& batch, const UiPlacement& place, const Color& co
         }
 }
 
-void CanvasPass::collect(Engine& engine, UiBatch& batch, TextureCache& textures) {
+Sky* CanvasPass::collect(Engine& engine, UiBatch& batch, TextureCache& textures) {
     canvas_ = engine.ui().canvasSize();
+    sky_ = nullptr;
     for (const auto& root : engine.roots())
         if (root->activeInHierarchy() && !root->isDestroyed()) visit(*root, batch, textures);
+    return sky_;
 }
 
 void CanvasPass::visit(SceneObject& o, UiBatch& batch, TextureCache& textures) {
-    if (UiRect* rect = o.get<UiRect>()) {
+    // One look at the components for both the element and the sky.
+    const TypeInfo& rectType = typeOf<UiRect>();
+    const TypeInfo& skyType = typeOf<Sky>();
+    UiRect* rect = nullptr;
+    for (const auto& c : o.components()) {
+        const TypeInfo& t = c->type();
+        if (!rect && !c->isDestroyed() && t.isA(rectType)) rect = static_cast<UiRect*>(c.get());
+        if (!sky_ && t.isA(skyType) && c->isActiveAndEnabled()) sky_ = static_cast<Sky*>(c.get());
+    }
+    if (rect) {
         const UiPlacement place = placementOf(*rect, canvas_);
         Button* button = o.get<Button>();
         float tint = 1;
         if (button && button->enabled()) tint = !button->interactable ? kDisabledTint : button->isPressed() ? kPressedTint : 1;
         Image* image = o.get<Image>();
         if (image && image->enabled()) {
-            batch.setTexture(textures.get(image->sprite));
+            const GLuint sprite = textures.get(image->sprite);
+            const TextureCache::Size texels = textures.size(sprite);
+            batch.setImage(sprite, texels.width, texels.height, texels.inkMin, texels.inkMax);
             if (image->slice > 0 && !image->filled)
                 addSlicedGeometry(batch, place, tinted(image->color, tint), image->slice);
             else

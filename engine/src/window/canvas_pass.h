@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "engine/visual/sky.h"
 #include "textures.h"
 #include "ui_batch.h"
 
@@ -12,12 +13,15 @@ namespace sk::gfx {
 class CanvasPass {
 public:
     // Adds the canvas of the engine's scene to the batch (already begun with
-    // the canvas matrix).
-    void collect(Engine& engine, UiBatch& batch, TextureCache& textures);
+    // the canvas matrix). The same walk of the scene finds the sky the frame
+    // draws (activeSky's: the first enabled one in scene order), so the
+    // renderer walks the whole scene once a frame for both.
+    Sky* collect(Engine& engine, UiBatch& batch, TextureCache& textures);
 
 private:
     void visit(SceneObject& o, UiBatch& batch, TextureCache& textures);
     Vec2 canvas_{1280, 720};
+    Sky* sky_ = nullptr;
 };
 
 // Adds an image's visible part: whole, or filled horizontally, vertically or

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <sys/resource.h>
+
 #include "blob_pass.h"
 #include "canvas_pass.h"
 #include "engine/scene_manager.h"
@@ -41,7 +43,8 @@ struct Renderer::Impl {
     TextureCache textures;
     Font font;
     GlProgram uiPrograms[UiBatch::kLooks];
-    UiBatch batch;
+    UiBatch batch;        // 3D text and lens flares
+    UiBatch canvasBatch;  // the canvas and the overlays
     ScenePass scene;
     SkyPass sky;
     ShadowPass shadow;
@@ -89,6 +92,7 @@ bool Renderer::init(std::string& error) {
     m.meshes.init();
     m.textures.init(settings_.contentDir);
     m.batch.init(uiPrograms, m.font, m.textures.white());
+    m.canvasBatch.init(uiPrograms, m.font, m.textures.white());
     m.lists.opaque.reserve(1024);
     m.lists.transparent.reserve(256);
     m.lists.casters.reserve(1024);
@@ -193,6 +197,12 @@ void warmUp(Engine& engine, TextureCache& textures) {
 }  // namespace
 
 namespace {
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-3;
+}
 double threadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -224,21 +234,34 @@ void Renderer::draw() {
     RenderStats st;
     // With timePasses, each pass is waited for, so its time is its own.
     auto lap = std::chrono::steady_clock::now();
-    auto passDone = [&](float& into) {
+    double cpuLap = settings_.timePasses ? processCpuMs() : 0;
+    auto passDone = [&](float RenderStats::Passes::*pass) {
         if (!settings_.timePasses) return;
         glFinish();
         const auto now = std::chrono::steady_clock::now();
-        into += std::chrono::duration<float, std::milli>(now - lap).count();
+        const double cpuNow = processCpuMs();
+        st.passMs.*pass += std::chrono::duration<float, std::milli>(now - lap).count();
+        st.passCpuMs.*pass += static_cast<float>(cpuNow - cpuLap);
         lap = now;
+        cpuLap = cpuNow;
     };
 
     const auto walk0 = std::chrono::steady_clock::now();
+    // The canvas and overlays first (drawn last, in reference pixels at the
+    // window's own size): the walk that finds the canvas finds the sky too.
+    const Vec2 canvas = ui.canvasSize();
+    m.canvasBatch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas,
+                        canvas.y > 0 ? static_cast<float>(h) / canvas.y : 0.0f);
+    Sky* sky = m.canvas.collect(engine, m.canvasBatch, m.textures);
+    m.canvasBatch.setTexture(m.textures.white());
+    for (Overlay* o : m.overlays) o->draw(m.canvasBatch);
+    if (showFrameTimes_) drawFrameOverlay(m.canvasBatch, clock_, stats_);
+    passDone(&RenderStats::Passes::ui);
     FrameView v;
     SceneTarget::sceneSize(w, h, settings_.renderScale, v.width, v.height);
     st.sceneWidth = v.width;
     st.sceneHeight = v.height;
     cameraView(activeCamera(engine), v);
-    Sky* sky = activeSky(engine);
     SkyPass::describe(sky, v);
     m.scene.collect(engine, v, m.meshes, m.lists);
     lightView(m.lists, v);
@@ -249,15 +272,15 @@ void Renderer::draw() {
             sun = l;
             break;
         }
-    passDone(st.passMs.scene);
+    passDone(&RenderStats::Passes::scene);
     v.shadows = v.hasCamera && sun && sun->shadows && settings_.shadows && m.shadowsReady;
     if (v.shadows) st.drawCalls += m.shadow.draw(v, m.lists);
-    passDone(st.passMs.shadows);
+    passDone(&RenderStats::Passes::shadows);
 
     const bool drawSky = v.hasCamera && v.clear == CameraClear::Sky;
     if (drawSky && m.sky.prepare(v, sky, m.textures)) {
         st.skyBaked = true;
-        passDone(st.passMs.sky);
+        passDone(&RenderStats::Passes::sky);
     }
     if (!m.target.bind(v.width, v.height, w, h)) SceneTarget::sceneSize(w, h, 1.0f, v.width, v.height);
     glViewport(0, 0, v.width, v.height);
@@ -278,45 +301,37 @@ void Renderer::draw() {
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     st.drawCalls += m.scene.drawOpaque(v, m.lists, m.textures, m.shadow.texture());
-    passDone(st.passMs.scene);
+    passDone(&RenderStats::Passes::scene);
     st.drawCalls += m.blobs.draw(v, m.lists.blobs);
-    passDone(st.passMs.blobs);
+    passDone(&RenderStats::Passes::blobs);
     // The sky goes behind what is drawn already, so only the pixels the
     // meshes left open pay for it.
     if (drawSky) {
         m.sky.draw(v, sky);
         ++st.drawCalls;
     }
-    passDone(st.passMs.sky);
+    passDone(&RenderStats::Passes::sky);
     st.drawCalls += m.scene.drawBlended(v, m.lists, m.textures, m.batch);
     st.drawCalls += m.particles.draw(engine, v, m.textures);
     st.textGlyphs += m.batch.glyphs();
     st.meshes = static_cast<int>(m.lists.opaque.size() + m.lists.transparent.size());
     st.triangles = m.scene.triangles();
     st.drawCalls += m.flares.draw(v, m.lists, engine.time().unscaledDeltaTime, m.batch, m.textures);
-    passDone(st.passMs.scene);
+    passDone(&RenderStats::Passes::scene);
     if (m.target.active()) ++st.drawCalls;
     m.target.present(w, h);
-    passDone(st.passMs.upscale);
+    passDone(&RenderStats::Passes::upscale);
 
-    // The canvas and overlays, in reference pixels, at the window's own size.
+    // The canvas and overlays collected at the start.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    const Vec2 canvas = ui.canvasSize();
-    const auto canvas0 = std::chrono::steady_clock::now();
-    m.batch.begin(glm::ortho(0.0f, canvas.x, 0.0f, canvas.y, -1.0f, 1.0f), canvas);
-    m.canvas.collect(engine, m.batch, m.textures);
-    m.batch.setTexture(m.textures.white());
-    for (Overlay* o : m.overlays) o->draw(m.batch);
-    if (showFrameTimes_) drawFrameOverlay(m.batch, clock_, stats_);
-    st.walkMs += msSince(canvas0);
-    st.uiQuads = m.batch.quads();
-    st.textGlyphs += m.batch.glyphs();
-    st.drawCalls += m.batch.end();
+    st.uiQuads = m.canvasBatch.quads();
+    st.textGlyphs += m.canvasBatch.glyphs();
+    st.drawCalls += m.canvasBatch.end();
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    passDone(st.passMs.ui);
+    passDone(&RenderStats::Passes::ui);
 
     st.glError = glGetError();
     while (glGetError() != GL_NO_ERROR) {

@@ -2,6 +2,8 @@
 
 #include <stb/stb_image.h>
 
+#include <algorithm>
+
 #include "engine/file_read.h"
 #include "engine/log.h"
 
@@ -70,6 +72,22 @@ GLuint TextureCache::get(const std::string& name) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         stbi_image_free(data);
+        Size size{w, h};
+        int lo[2] = {w, h}, hi[2] = {-1, -1};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (flipped[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3]) {
+                    lo[0] = std::min(lo[0], x);
+                    lo[1] = std::min(lo[1], y);
+                    hi[0] = std::max(hi[0], x);
+                    hi[1] = std::max(hi[1], y);
+                }
+        const int dims[2] = {w, h};
+        for (int a = 0; a < 2 && hi[0] >= 0; ++a) {
+            size.inkMin[a] = static_cast<float>(lo[a]) / static_cast<float>(dims[a]);
+            size.inkMax[a] = static_cast<float>(hi[a] + 1) / static_cast<float>(dims[a]);
+        }
+        sizes_[id] = size;
     }
     byName_.emplace(name, id);
     return id;

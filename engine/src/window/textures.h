@@ -21,11 +21,23 @@ public:
     GLuint white() const { return white_; }
     // The texture for a name; white for an empty or missing one.
     GLuint get(const std::string& name);
+    // An image's size in texels (of its full-size level), 0 x 0 for white or
+    // a texture not of this cache; and the box of texture coordinates round
+    // its texels that are not wholly transparent (the whole image if none are).
+    struct Size {
+        int width = 0, height = 0;
+        float inkMin[2] = {0, 0}, inkMax[2] = {1, 1};
+    };
+    Size size(GLuint texture) const {
+        auto it = sizes_.find(texture);
+        return it == sizes_.end() ? Size{} : it->second;
+    }
 
 private:
     std::string dir_;
     GLuint white_ = 0;
     std::unordered_map<std::string, GLuint> byName_;
+    std::unordered_map<GLuint, Size> sizes_;
 };
 
 }  // namespace sk::gfx

@@ -1,6 +1,7 @@
 #include "ui_batch.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace sk::gfx {
@@ -18,6 +19,7 @@ void toBytes(const Color& c, uint8_t out[4]) {
 UiBatch::~UiBatch() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (samplers_[0]) glDeleteSamplers(kLevels, samplers_);
 }
 
 void UiBatch::init(const GlProgram* const programs[kLooks], const Font& font, GLuint white) {
@@ -47,11 +49,25 @@ void UiBatch::init(const GlProgram* const programs[kLooks], const Font& font, GL
     glBindVertexArray(0);
     vertices_.reserve(gpuCapacity_);
     segments_.reserve(256);
+    // One sampler a level: the level's texels, bilinear, and no level to work
+    // out (the lowest and highest level the same). Images repeat, as their
+    // textures are set to.
+    glGenSamplers(kLevels, samplers_);
+    for (int i = 0; i < kLevels; ++i) {
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, i == 0 ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glSamplerParameterf(samplers_[i], GL_TEXTURE_MIN_LOD, static_cast<float>(i));
+        glSamplerParameterf(samplers_[i], GL_TEXTURE_MAX_LOD, static_cast<float>(i));
+    }
 }
 
-void UiBatch::begin(const Mat4& matrix, Vec2 canvas) {
+void UiBatch::begin(const Mat4& matrix, Vec2 canvas, float pixelsPerUnit) {
     matrix_ = matrix;
     canvas_ = canvas;
+    pixelsPerUnit_ = pixelsPerUnit;
+    texWidth_ = texHeight_ = 0;
     vertices_.clear();
     segments_.clear();
     texture_ = white_;
@@ -60,18 +76,56 @@ void UiBatch::begin(const Mat4& matrix, Vec2 canvas) {
     quads_ = 0;
 }
 
-UiBatch::Segment& UiBatch::current(float kind) {
+UiBatch::Segment& UiBatch::current(float kind, int level) {
     // An image in the plain white texture is a plain colour: no lookup at all.
     const int look = kind == kImage && texture_ == white_ ? kLooks - 1 : std::clamp(static_cast<int>(kind), 0, kLooks - 2);
     // Text and glows never read the image: they need not split a run of them.
     const GLuint texture = look == kImage ? texture_ : white_;
-    if (segments_.empty() || segments_.back().texture != texture || segments_.back().blend != blend_ ||
-        segments_.back().look != look)
-        segments_.push_back(Segment{texture, blend_, look, static_cast<uint32_t>(vertices_.size()), 0});
+    if (look != kImage) level = kOwnFilter;
+    if (!segments_.empty()) {
+        Segment& s = segments_.back();
+        // A quad that reads one texel (a sliced image's middle) reads the
+        // same from any level.
+        if (level == kAnyLevel && s.texture == texture && s.look == look && s.level != kOwnFilter) level = s.level;
+        if (s.texture == texture && s.blend == blend_ && s.look == look && s.level == level) return s;
+    }
+    if (level == kAnyLevel) level = 0;
+    segments_.push_back(Segment{texture, blend_, look, level, static_cast<uint32_t>(vertices_.size()), 0});
     return segments_.back();
 }
 
-void UiBatch::setTexture(GLuint texture) { texture_ = texture ? texture : white_; }
+int UiBatch::levelFor(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec2& uv0, const Vec2& uv1,
+                      const Vec2& uv2) const {
+    if (pixelsPerUnit_ <= 0 || texWidth_ <= 0 || texHeight_ <= 0 || texture_ == white_) return kOwnFilter;
+    // The texel offsets along two edges over their pixel offsets: the
+    // quad's texels per pixel along x and along y, as GL measures a level.
+    const Vec2 e1 = Vec2(p1 - p0) * pixelsPerUnit_, e2 = Vec2(p2 - p0) * pixelsPerUnit_;
+    const Vec2 size(static_cast<float>(texWidth_), static_cast<float>(texHeight_));
+    const Vec2 t1 = (uv1 - uv0) * size, t2 = (uv2 - uv0) * size;
+    const float det = e1.x * e2.y - e2.x * e1.y;
+    if (!(std::fabs(det) > 1e-8f)) return kOwnFilter;
+    const Vec2 alongX = (t1 * e2.y - t2 * e1.y) / det, alongY = (t2 * e1.x - t1 * e2.x) / det;
+    const float rho2 = std::max(glm::dot(alongX, alongX), glm::dot(alongY, alongY));
+    if (rho2 <= 0) return kAnyLevel;
+    // The level GL_*_MIPMAP_NEAREST picks: 0 up to a half, then the nearest.
+    const float lod = 0.5f * std::log2(rho2);
+    if (lod <= 0.5f) return 0;
+    const int top = static_cast<int>(std::floor(std::log2(static_cast<float>(std::max(texWidth_, texHeight_)))));
+    return std::clamp(static_cast<int>(std::ceil(lod + 0.5f)) - 1, 0, std::min(top, kLevels - 1));
+}
+
+void UiBatch::setTexture(GLuint texture) {
+    texture_ = texture ? texture : white_;
+    texWidth_ = texHeight_ = 0;
+}
+
+void UiBatch::setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2]) {
+    setTexture(texture);
+    texWidth_ = width;
+    texHeight_ = height;
+    inkMin_ = Vec2(inkMin[0], inkMin[1]);
+    inkMax_ = Vec2(inkMax[0], inkMax[1]);
+}
 void UiBatch::setBlend(Blend b) { blend_ = b; }
 
 void UiBatch::push(const Vec3& p, const Vec2& uv, const uint8_t* c, float kind) {
@@ -87,9 +141,30 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
     if (c.a <= 0) return;
     uint8_t col[4];
     toBytes(c, col);
-    Segment& s = current(kind);
+    const int level = kind == kImage ? levelFor(p[0], p[1], p[3], uv[0], uv[1], uv[3]) : kOwnFilter;
+    Segment& s = current(kind, level);
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    for (int i : order) push(p[i], uv[i], col, kind);
+    if (level >= 0 && uv[0] == Vec2(0) && uv[1] == Vec2(1, 0) && uv[2] == Vec2(1) && uv[3] == Vec2(0, 1) &&
+        (inkMin_ != Vec2(0) || inkMax_ != Vec2(1))) {
+        // The whole image: only the box its ink can reach through the level's
+        // filter (its texels are 2^level wide, and the filter reads one more
+        // each way). A box that would reach round the repeat keeps that axis whole.
+        const Vec2 size(static_cast<float>(texWidth_), static_cast<float>(texHeight_));
+        const Vec2 margin = Vec2(static_cast<float>((2 << level) + 1)) / size;
+        Vec2 lo = inkMin_ - margin, hi = inkMax_ + margin;
+        for (int a = 0; a < 2; ++a)
+            if (lo[a] < 0 || hi[a] > 1) {
+                lo[a] = 0;
+                hi[a] = 1;
+            }
+        const Vec3 du = p[1] - p[0], dv = p[3] - p[0];
+        const Vec2 cut[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
+        Vec3 q[4];
+        for (int i = 0; i < 4; ++i) q[i] = p[0] + du * cut[i].x + dv * cut[i].y;
+        for (int i : order) push(q[i], cut[i], col, kind);
+    } else {
+        for (int i : order) push(p[i], uv[i], col, kind);
+    }
     s.count += 6;
     ++quads_;
 }
@@ -104,7 +179,7 @@ void UiBatch::triangle(const Vec3 p[3], const Vec2 uv[3], const Color& c, float 
     if (c.a <= 0) return;
     uint8_t col[4];
     toBytes(c, col);
-    Segment& s = current(kind);
+    Segment& s = current(kind, kind == kImage ? levelFor(p[0], p[1], p[2], uv[0], uv[1], uv[2]) : kOwnFilter);
     for (int i = 0; i < 3; ++i) push(p[i], uv[i], col, kind);
     s.count += 3;
 }
@@ -159,6 +234,7 @@ int UiBatch::end() {
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glActiveTexture(GL_TEXTURE0);
     int calls = 0;
+    int level = kOwnFilter;
     Blend blend = Blend::Alpha;
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     for (const Segment& s : segments_) {
@@ -174,10 +250,15 @@ int UiBatch::end() {
             look = s.look;
             programs_[look]->use();
         }
+        if (s.level != level) {
+            level = s.level;
+            glBindSampler(0, level == kOwnFilter ? 0 : samplers_[level]);
+        }
         glBindTexture(GL_TEXTURE_2D, s.texture);
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(s.first), static_cast<GLsizei>(s.count));
         ++calls;
     }
+    if (level != kOwnFilter) glBindSampler(0, 0);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(0);
     return calls;

@@ -2,6 +2,15 @@
 // buffer, drawn in as few calls as the textures allow. The canvas, the
 // overlays, 3D text and lens flares all draw through it. Its storage keeps
 // its capacity from frame to frame.
+//
+// On the canvas an image's quad has one scale all over, so the mipmap level
+// its pixels would pick is worked out once for the quad, and the quad is drawn
+// from that level alone with a bilinear lookup: a software rasteriser would
+// otherwise work the level out for every block of pixels and blend two
+// levels (near enough the same picture: the level nearest the scale). A
+// whole image's quad is cut down to the box round its ink, with the margin its
+// level's filter reaches: what is left out is wholly transparent there, so the
+// picture is the same and the rasteriser skips the empty corners of icons.
 #pragma once
 
 #include <cstdint>
@@ -38,11 +47,16 @@ public:
     void init(const GlProgram* const programs[kLooks], const Font& font, GLuint white);
 
     // Starts collecting for one matrix (canvas or view-projection).
-    void begin(const Mat4& matrix, Vec2 canvas);
+    // pixelsPerUnit: window pixels per canvas unit, for a canvas (images then
+    // draw from their level); 0 for anything else.
+    void begin(const Mat4& matrix, Vec2 canvas, float pixelsPerUnit = 0);
     // Draws everything collected; returns the draw calls made.
     int end();
 
     void setTexture(GLuint texture);
+    // An image with its full-size level's size in texels (0: its own
+    // filtering) and the texture coordinates its ink lies within.
+    void setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2]);
     void setBlend(Blend b);
     // A quad through four corners (counter-clockwise from bottom-left) with
     // their texture coordinates.
@@ -67,11 +81,16 @@ private:
         GLuint texture;
         Blend blend;
         int look;
+        int level;  // the mipmap level drawn from, kOwnFilter for the texture's own filtering
         uint32_t first;
         uint32_t count;
     };
+    static constexpr int kOwnFilter = -1, kAnyLevel = -2;
+    static constexpr int kLevels = 14;  // up to 8192 texels a side
     void push(const Vec3& p, const Vec2& uv, const uint8_t* c, float kind);
-    Segment& current(float kind);
+    Segment& current(float kind, int level = kOwnFilter);
+    int levelFor(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec2& uv0, const Vec2& uv1,
+                 const Vec2& uv2) const;
 
     const GlProgram* programs_[kLooks] = {};
     const Font* font_ = nullptr;
@@ -80,6 +99,10 @@ private:
     size_t gpuCapacity_ = 0;
     GLuint white_ = 0;
     GLuint texture_ = 0;
+    int texWidth_ = 0, texHeight_ = 0;
+    Vec2 inkMin_{0}, inkMax_{1};
+    float pixelsPerUnit_ = 0;
+    GLuint samplers_[kLevels] = {};
     Blend blend_ = Blend::Alpha;
     Mat4 matrix_{1};
     Vec2 canvas_{1280, 720};

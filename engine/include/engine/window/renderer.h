@@ -75,7 +75,8 @@ struct RenderStats {
     float walkMs = 0;
     unsigned glError = 0;  // the first GL error the frame raised, 0 for none
     // With RendererSettings::timePasses, each pass's wall-clock time up to
-    // the GPU having finished it.
+    // the GPU having finished it, and the CPU time the whole process (the
+    // rasteriser's threads too) spent on it: steadier on a busy machine.
     struct Passes {
         float shadows = 0;  // the sun's shadow map
         float scene = 0;    // clear, opaque meshes, 3D text, transparent meshes, flares
@@ -83,7 +84,7 @@ struct RenderStats {
         float sky = 0;      // the sky behind the meshes (and its bake, on the frames that bake)
         float upscale = 0;  // stretching a scaled scene to the window
         float ui = 0;       // the canvas and the overlays
-    } passMs;
+    } passMs, passCpuMs;
     bool skyBaked = false;  // the sky's look changed and was baked again this frame
     // The 3D scene's own size in pixels (the window's, times the render scale).
     int sceneWidth = 0;
