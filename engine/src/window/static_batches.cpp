@@ -17,6 +17,7 @@ StaticBatches::~StaticBatches() { release(); }
 void StaticBatches::release() {
     for (Group& g : groups_) MeshCache::release(g.mesh);
     groups_.clear();
+    cells_.clear();
     members_.clear();
     grids_.clear();
 }
@@ -73,6 +74,27 @@ struct Key {
     }
 };
 
+// The order of members in a cell: parts that stop at a distance (nearest
+// stop first), then those drawn at every distance, then those that start at
+// one (nearest start first). What one distance draws is then one run, or two
+// where a middle version sits between a near and a far one.
+bool drawnBefore(Vec2 a, Vec2 b) {
+    auto rank = [](Vec2 r) { return r.y > 0 ? 0 : r.x > 0 ? 2 : 1; };
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return rank(a) == 0 ? a.y < b.y : a.x < b.x;
+}
+
+struct CellKey {
+    int root, gridCell, cellX, cellZ;
+    bool operator<(const CellKey& o) const {
+        return std::tie(root, gridCell, cellX, cellZ) < std::tie(o.root, o.gridCell, o.cellX, o.cellZ);
+    }
+};
+
+float distanceToBox(const Vec3& p, const Vec3& lo, const Vec3& hi) {
+    return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3(0)));
+}
+
 struct Building {
     struct Span {
         uint32_t indices, firstVertex, vertices;
@@ -81,15 +103,16 @@ struct Building {
     };
     struct Part {
         const Material* material;
+        Vec2 lodRange;
         std::vector<MeshVertex> vertices;
         std::vector<uint32_t> indices;
         std::vector<Span> spans;
     };
-    std::vector<Part> parts;  // one per material, in the order first met
-    Part& part(const Material* m) {
+    std::vector<Part> parts;  // one per material and distance range, in the order first met
+    Part& part(const Material* m, Vec2 lodRange) {
         for (Part& p : parts)
-            if (p.material == m) return p;
-        parts.push_back(Part{m, {}, {}, {}});
+            if (p.material == m && p.lodRange == lodRange) return p;
+        parts.push_back(Part{m, lodRange, {}, {}, {}});
         return parts.back();
     }
 };
@@ -107,6 +130,12 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
     (void)meshes;
     release();
     std::map<Key, Building> building;
+    std::map<CellKey, size_t> cellIndex;
+    auto cellOf = [&](const CellKey& k) {
+        auto [it, added] = cellIndex.try_emplace(k, cells_.size());
+        if (added) cells_.emplace_back();
+        return it->second;
+    };
     std::vector<MeshVertex> v;
     std::vector<uint32_t> idx;
     grids_.assign(roots_.size(), nullptr);
@@ -157,7 +186,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                 // Parts without a grid share cells across static parts; a grid's cells are its own.
                 const Key key{grid ? static_cast<int>(ri) + 1 : 0, gridCell, cellX, cellZ, Look(*mat), o.layer(),
                               r->castShadows};
-                Building::Part& b = building[key].part(mat);
+                Building::Part& b = building[key].part(mat, r->lodRange);
                 const auto base = static_cast<uint32_t>(b.vertices.size());
                 b.vertices.insert(b.vertices.end(), v.begin(), v.end());
                 // A mirrored object's triangles are turned round, as the per-object draw does with its winding.
@@ -167,6 +196,9 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                     b.indices.push_back(base + idx[mirrored ? t + 1 : t + 2]);
                 }
                 b.spans.push_back({static_cast<uint32_t>(idx.size() / 3 * 3), base, static_cast<uint32_t>(v.size()), c, radius});
+                Cell& cl = cells_[cellOf(CellKey{key.root, key.gridCell, key.cellX, key.cellZ})];
+                cl.lo = glm::min(cl.lo, lo);
+                cl.hi = glm::max(cl.hi, hi);
                 members_.insert(r);
             }
             for (size_t i = 0; i < o.childCount(); ++i) self(self, o.child(i));
@@ -182,9 +214,12 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
         g.castShadows = key.castShadows;
         g.cells = key.root > 0 ? grids_[static_cast<size_t>(key.root - 1)] : nullptr;
         g.cell = key.gridCell;
+        g.lodCell = cellIndex.at(CellKey{key.root, key.gridCell, key.cellX, key.cellZ});
         vertices.clear();
         indices.clear();
         GLsizei first = 0;
+        std::stable_sort(b.parts.begin(), b.parts.end(),
+                         [](const Building::Part& x, const Building::Part& y) { return drawnBefore(x.lodRange, y.lodRange); });
         for (const Building::Part& p : b.parts) {
             const auto base = static_cast<uint32_t>(vertices.size());
             vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
@@ -193,9 +228,10 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
             for (const Building::Span& sp : p.spans) {
                 const auto count = static_cast<GLsizei>(sp.indices);
                 const GLuint fv = base + sp.firstVertex;
-                g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius});
+                g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius, p.lodRange});
                 first += count;
             }
+            g.ranged = g.ranged || p.lodRange != Vec2(0);
             g.subs.push_back(Sub{p.material, firstMember, g.members.size()});
         }
         g.mesh = MeshCache::upload(vertices, indices);
@@ -204,7 +240,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
 }
 
 void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const Material* material,
-                                const FrameView& view, const DrawItem& proto, SceneLists& out) {
+                                const FrameView& view, float distance, const DrawItem& proto, SceneLists& out) {
     DrawItem item = proto;
     item.material = material;
     std::vector<DrawItem>& list = material->color().a < 0.999f ? out.transparent : out.opaque;
@@ -212,7 +248,7 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
     item.indexCount = 0;
     for (size_t i = first; i < end; ++i) {
         const Member& m = g.members[i];
-        if (view.sphereWorthDrawing(m.centre, m.radius)) {
+        if (m.drawnAt(distance) && view.sphereWorthDrawing(m.centre, m.radius)) {
             if (item.indexCount == 0) {
                 item.firstIndex = m.firstIndex;
                 item.firstVertex = m.firstVertex;
@@ -232,10 +268,15 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
     if (item.indexCount > 0) list.push_back(item);
 }
 
-void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
+void StaticBatches::collect(const FrameView& view, SceneLists& out) {
     if (!view.hasCamera) return;
+    for (Cell& c : cells_) {
+        const float d = distanceToBox(view.cameraPosition, c.lo, c.hi);
+        if (c.held < 0 || std::abs(d - c.held) > lodMargin(c.held)) c.held = d;
+    }
     for (const Group& g : groups_) {
         if (g.layer < 0 || g.layer >= 32 || !(view.cullingMask >> g.layer & 1u) || g.subs.empty()) continue;
+        const float distance = cells_[g.lodCell].held;
         DrawItem item;
         item.mesh = &g.mesh;
         item.model = Mat4(1);
@@ -248,6 +289,28 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
             for (const Sub& s : g.subs) {
                 DrawItem caster = item;
                 caster.material = s.material;
+                if (g.ranged) {  // the versions this distance draws, as the view does
+                    caster.indexCount = 0;
+                    for (size_t i = alike ? 0 : s.first; i < (alike ? g.members.size() : s.end); ++i) {
+                        const Member& m = g.members[i];
+                        if (!m.drawnAt(distance)) {
+                            if (caster.indexCount > 0) out.casters.push_back(caster);
+                            caster.indexCount = 0;
+                            continue;
+                        }
+                        if (caster.indexCount == 0) {
+                            caster.firstIndex = m.firstIndex;
+                            caster.firstVertex = m.firstVertex;
+                            caster.lastVertex = m.lastVertex;
+                        }
+                        caster.indexCount += m.indexCount;
+                        caster.firstVertex = std::min(caster.firstVertex, m.firstVertex);
+                        caster.lastVertex = std::max(caster.lastVertex, m.lastVertex);
+                    }
+                    if (caster.indexCount > 0) out.casters.push_back(caster);
+                    if (alike) break;
+                    continue;
+                }
                 caster.firstIndex = g.members[s.first].firstIndex;
                 caster.indexCount = 0;
                 caster.firstVertex = g.members[s.first].firstVertex;
@@ -266,9 +329,9 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
             !g.cells->sees(g.cells->cellAt(view.cameraPosition), g.cell))
             continue;
         if (alike) {
-            collectRuns(g, 0, g.members.size(), g.subs.front().material, view, item, out);
+            collectRuns(g, 0, g.members.size(), g.subs.front().material, view, distance, item, out);
         } else {
-            for (const Sub& s : g.subs) collectRuns(g, s.first, s.end, s.material, view, item, out);
+            for (const Sub& s : g.subs) collectRuns(g, s.first, s.end, s.material, view, distance, item, out);
         }
     }
 }

@@ -15,6 +15,11 @@
 // given to it. A static part with VisibilityCells is grouped by that grid's
 // cells, and a cell the camera's cell cannot see is left out whole (the
 // shadow casters keep it: its shadow may fall where the camera looks).
+// Parts with a distance range (a model's near and far versions) are merged
+// with the rest of their cell, ordered so that the ones drawn at any one
+// distance lie together; the cell picks them by the camera's distance to its
+// bounds, held until the camera has moved a margin from where it was picked,
+// so a cell at its switch distance does not flicker between the two.
 #pragma once
 
 #include <unordered_set>
@@ -52,8 +57,13 @@ public:
     void update(const std::vector<StaticGeometry*>& roots, uint64_t loadCount, MeshCache& meshes, const Material* fallback);
     // Puts the cells the camera sees into the frame's lists (all of them
     // into the shadow casters).
-    void collect(const FrameView& view, SceneLists& out) const;
+    void collect(const FrameView& view, SceneLists& out);
     size_t groupCount() const { return groups_.size(); }
+    // How far a cell's choice of versions lags the camera's distance to it.
+    static float lodMargin(float distance) { return 1.0f + 0.05f * distance; }
+    // The distance each cell picked its versions at (tests).
+    size_t cellCount() const { return cells_.size(); }
+    float cellDistance(size_t cell) const { return cells_[cell].held; }
 
 private:
     struct Member {
@@ -61,6 +71,13 @@ private:
         GLuint firstVertex, lastVertex;
         Vec3 centre;
         float radius;
+        Vec2 lodRange;
+        bool drawnAt(float d) const { return d >= lodRange.x && (lodRange.y <= 0 || d < lodRange.y); }
+    };
+    // A cell of the merge: its bounds and the distance it picked versions at.
+    struct Cell {
+        Vec3 lo{1e30f}, hi{-1e30f};
+        float held = -1;
     };
     // The members drawn with one material: members [first, end).
     struct Sub {
@@ -75,10 +92,12 @@ private:
         bool castShadows = true;
         const VisibilityCells* cells = nullptr;  // the grid the group is a cell of, if any
         int cell = -1;                           // its cell there; -1 outside the grid
+        size_t lodCell = 0;                      // its entry in cells_
+        bool ranged = false;                     // holds members with a distance range
     };
-    // Puts the runs of members [first, end) in view into `list`, drawn with `material`.
+    // Puts the runs of members [first, end) in view at `distance` into `list`, drawn with `material`.
     static void collectRuns(const Group& g, size_t first, size_t end, const Material* material, const FrameView& view,
-                            const DrawItem& item, SceneLists& out);
+                            float distance, const DrawItem& item, SceneLists& out);
     void rebuild(MeshCache& meshes, const Material* fallback);
     void release();
 
@@ -89,6 +108,7 @@ private:
     std::vector<const VisibilityCells*> grids_;  // per root, as merged
     uint64_t loadCount_ = ~0ull;
     std::vector<Group> groups_;
+    std::vector<Cell> cells_;
     std::unordered_set<const MeshRenderer*> members_;
 };
 
