@@ -21,10 +21,10 @@ class _Wall:
     """A frame on one face of the building: `o` the face's bottom-left corner
     seen from outside, `t` to the right, `n` outward."""
 
-    def __init__(self, o, t, n, far=False):
+    def __init__(self, o, t, n, far=0):
         self.o, self.t, self.n = np.array(o, float), np.array(t, float), np.array(n, float)
         self.up = np.array((0.0, 1.0, 0.0))
-        self.far = far  # the far version: relief flattened to its front faces
+        self.far = far  # the far versions (1, 2): relief flattened to its front faces
 
     def p(self, a, b, c=0.0):
         return tuple(self.o + self.t * a + self.up * b + self.n * c)
@@ -51,7 +51,11 @@ class _Wall:
 
     def window(self, wall, glass, a, b):
         """A window centred at a, its bottom at b: frame, glass, sill. Far
-        away the sill is the frame's lower edge, one quad with it."""
+        away the sill is the frame's lower edge, one quad with it; further
+        still the frame goes, under a pixel wide."""
+        if self.far == 2:
+            self.quad(glass, a - WIN_W / 2, b, a + WIN_W / 2, b + WIN_H, 0.035, "glass")
+            return
         if self.far:
             self.quad(wall, a - WIN_W / 2 - 0.08, b - 0.14, a + WIN_W / 2 + 0.08, b + WIN_H + 0.08, 0.02, "white")
             self.quad(glass, a - WIN_W / 2, b, a + WIN_W / 2, b + WIN_H, 0.035, "glass")
@@ -62,7 +66,7 @@ class _Wall:
                   ends=False)
 
 
-def _walls(w, d, far=False):
+def _walls(w, d, far=0):
     """Front, right, back, left, each with its width."""
     hw, hd = w / 2, d / 2
     return [(_Wall((-hw, 0, -hd), (1, 0, 0), (0, 0, -1), far), w, "front"),
@@ -101,10 +105,10 @@ def _shopfront(wall, glass, f, width, fascia, awning, door_at):
 
 
 def building(name, modules, floors, depth, colour, fascia, awning=None, roof="flat", pilasters=False,
-             side_windows=True, door=1, trim="white", far=False):
+             side_windows=True, door=1, trim="white", far=0):
     w, d = modules * MOD, depth
     top = SHOP + FLOOR * (floors - 1)
-    far_suffix = "Far" if far else ""
+    far_suffix = ("", "Far", "Far2")[far]
     wall = Mesh(name + "Walls" + far_suffix)
     glass = Mesh(name + "Windows" + far_suffix, material="Glass")
     hw, hd = w / 2, d / 2
@@ -173,17 +177,25 @@ STYLES = [
 ]
 
 
-# Where the far version takes over: the frames' 8 cm are about a pixel at
-# 720p there, and the sills and the relief below one.
-FAR_AT = 60
+# Where the far versions take over: at 60 m the sills and the relief are
+# below a pixel at 720p and the frames' 8 cm about one; at 150 m the frames a
+# third of one.
+FAR_AT, FAR2_AT = 60, 150
+
+
+def _levels(near, make):
+    """`near` with its far versions, `make(far)` building each (the glass is
+    the same in both)."""
+    return lod.with_far(lod.with_far(near, make(1), FAR_AT, shared=("Roof",)), make(2), FAR2_AT,
+                        shared=("Roof", "Windows"))
 
 
 def build_style(stem):
     for s, name, mods, floors, depth, colour, fascia, awning, roof, pil in STYLES:
         if s == stem:
             near = building(name, mods, floors, depth, colour, fascia, awning, roof, pil)
-            far = building(name, mods, floors, depth, colour, fascia, awning, roof, pil, far=True)
-            return lod.with_far(near, far, FAR_AT, shared=("Roof",))
+            return _levels(near, lambda far: building(name, mods, floors, depth, colour, fascia, awning, roof, pil,
+                                                      far=far))
     raise KeyError(stem)
 
 
@@ -246,5 +258,5 @@ def hotel():
     root.children += [Node("Canopy", can), Node("Sign", sign), Node("DoorDrum", drum),
                       Node("RevolvingDoor", door, position=(0, 0, -hd))]
     del w
-    far = building(name, mods, floors, depth, "white", "navy", None, "flat", True, door=3, trim="cream", far=True)
-    return lod.with_far(m, far, FAR_AT, shared=("Roof",))
+    return _levels(m, lambda far: building(name, mods, floors, depth, "white", "navy", None, "flat", True, door=3,
+                                           trim="cream", far=far))

@@ -4,6 +4,7 @@ on the ground (y = 0) with its origin at the middle of its foot; the side
 facing the road is -Z."""
 import math
 
+import lod
 from kit import Mesh, Model, Node
 
 SIGNALS = {"SignalRed": "red", "SignalAmber": "yellow", "SignalGreen": "green"}
@@ -35,8 +36,20 @@ def traffic_light():
 
 def fence():
     """A 3 m railing section, 1.1 m high, posts at both ends (sections share
-    them when laid end to end along x)."""
-    m = Mesh("Fence")
+    them when laid end to end along x). From 50 m (the rails a pixel high)
+    the posts, rails and uprights are flat on both faces."""
+    return lod.with_far(fence_version(), fence_version(True), 50)
+
+
+def fence_version(far=False):
+    m = Mesh("FenceFar" if far else "Fence")
+    if far:
+        for x0, y0, x1, y1 in ([(x - 0.05, 0, x + 0.05, 1.15) for x in (-1.5, 1.5)] +
+                               [(-1.45, y, 1.45, y + 0.06) for y in (0.15, 0.95)] +
+                               [(-1.2 + i * 0.3 - 0.02, 0.21, -1.2 + i * 0.3 + 0.02, 1.05) for i in range(9)]):
+            for z, out in ((-0.03, (0, 0, -1)), (0.03, (0, 0, 1))):
+                m.face([(x0, y0, z), (x1, y0, z), (x1, y1, z), (x0, y1, z)], "green", out=out)
+        return Model("Fence", [Node("Fence", m)], ao_radius=0.4)
     for x in (-1.5, 1.5):
         m.box((x - 0.05, 0, -0.05), (x + 0.05, 1.15, 0.05), "green", skip=("-y",))
     for y in (0.15, 0.95):
@@ -108,13 +121,21 @@ def edge_wall():
     """The world's boundary, one 36 m tile long along x: a grass verge, a
     stone wall 1.2 m high with piers every 6 m, and a hedge behind it. The
     road side is -Z; the wall's face is 0.4 m behind the origin. Its collider
-    is a tall box in the prefab, not these faces."""
+    is a tall box in the prefab, not these faces. From 80 m each pier and its
+    cap are one block."""
+    return lod.with_far(edge_wall_version(), edge_wall_version(True), 80, shared=("Verge", "Hedge"))
+
+
+def edge_wall_version(far=False):
     h = WALL_LEN / 2
-    wall = Mesh("EdgeWall")
+    wall = Mesh("EdgeWallFar" if far else "EdgeWall")
     wall.box((-h, 0, -0.4), (h, 1.2, 0.4), "cream", skip=("-y", "-x", "+x"))
     wall.box((-h, 1.2, -0.5), (h, 1.3, 0.5), "white", skip=("-x", "+x"))           # coping
     for i in range(6):
         x = -h + i * 6.0
+        if far:
+            wall.box((x - 0.05, 0, -0.6), (x + 0.65, 1.6, 0.6), "kerb", skip=("-y",))
+            continue
         wall.box((x, 0, -0.55), (x + 0.6, 1.5, 0.55), "kerb", skip=("-y",))
         wall.box((x - 0.05, 1.5, -0.6), (x + 0.65, 1.6, 0.6), "white", skip=())
     verge = Mesh("EdgeVerge")

@@ -7,7 +7,8 @@ A far version is built as a model of its own and baked on its own, so its
 occlusion neither darkens the near parts nor is darkened by them: the near
 parts come out byte for byte as they were. Its nodes then join the near
 model's root, each at the same place as its near sibling (the engine measures
-both from the node's origin, so one starts exactly where the other stops)."""
+both from the node's origin, so one starts exactly where the other stops);
+a model that is one part at its root gets its far root beside it."""
 import kit
 from city_bake import Prebaked
 
@@ -42,6 +43,12 @@ def with_far(near, far, distance, shared=()):
     out.__dict__.update(near.__dict__)
     out._skip, out._baked = (), True
     root = near.roots[0]
+    if far.roots[0].meshes:  # a model of one part: the far root is a sibling of the near one
+        f = far.roots[0]
+        assert f.name == root.name and not f.children, f"{near.name}: the far root must match the near one"
+        f.name = f"{f.name}{FAR}{distance:g}"
+        near.roots.append(f)
+        return out
     names = {c.name for c in root.children}
     for c in far.roots[0].children:
         if c.name in shared:
