@@ -76,8 +76,8 @@ struct Key {
 
 // The order of members in a cell: parts that stop at a distance (nearest
 // stop first), then those drawn at every distance, then those that start at
-// one (nearest start first). What one distance draws is then one run, or two
-// where a middle version sits between a near and a far one.
+// one (nearest start first), so that the versions one view picks mostly
+// neighbour each other and the parts drawn at every distance.
 bool drawnBefore(Vec2 a, Vec2 b) {
     auto rank = [](Vec2 r) { return r.y > 0 ? 0 : r.x > 0 ? 2 : 1; };
     if (rank(a) != rank(b)) return rank(a) < rank(b);
@@ -100,6 +100,7 @@ struct Building {
         uint32_t indices, firstVertex, vertices;
         Vec3 centre;
         float radius;
+        Vec3 origin;
     };
     struct Part {
         const Material* material;
@@ -195,7 +196,8 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                     b.indices.push_back(base + idx[mirrored ? t + 2 : t + 1]);
                     b.indices.push_back(base + idx[mirrored ? t + 1 : t + 2]);
                 }
-                b.spans.push_back({static_cast<uint32_t>(idx.size() / 3 * 3), base, static_cast<uint32_t>(v.size()), c, radius});
+                b.spans.push_back({static_cast<uint32_t>(idx.size() / 3 * 3), base, static_cast<uint32_t>(v.size()), c, radius,
+                                   o.transform().position()});
                 Cell& cl = cells_[cellOf(CellKey{key.root, key.gridCell, key.cellX, key.cellZ})];
                 cl.lo = glm::min(cl.lo, lo);
                 cl.hi = glm::max(cl.hi, hi);
@@ -228,7 +230,8 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
             for (const Building::Span& sp : p.spans) {
                 const auto count = static_cast<GLsizei>(sp.indices);
                 const GLuint fv = base + sp.firstVertex;
-                g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius, p.lodRange});
+                g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius, p.lodRange,
+                                           sp.origin});
                 first += count;
             }
             g.ranged = g.ranged || p.lodRange != Vec2(0);
@@ -240,7 +243,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
 }
 
 void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const Material* material,
-                                const FrameView& view, float distance, const DrawItem& proto, SceneLists& out) {
+                                const FrameView& view, const Vec3& eye, const DrawItem& proto, SceneLists& out) {
     DrawItem item = proto;
     item.material = material;
     std::vector<DrawItem>& list = material->color().a < 0.999f ? out.transparent : out.opaque;
@@ -248,7 +251,7 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
     item.indexCount = 0;
     for (size_t i = first; i < end; ++i) {
         const Member& m = g.members[i];
-        if (m.drawnAt(distance) && view.sphereWorthDrawing(m.centre, m.radius)) {
+        if (m.drawnFrom(eye) && view.sphereWorthDrawing(m.centre, m.radius)) {
             if (item.indexCount == 0) {
                 item.firstIndex = m.firstIndex;
                 item.firstVertex = m.firstVertex;
@@ -272,11 +275,12 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) {
     if (!view.hasCamera) return;
     for (Cell& c : cells_) {
         const float d = distanceToBox(view.cameraPosition, c.lo, c.hi);
-        if (c.held < 0 || std::abs(d - c.held) > lodMargin(c.held)) c.held = d;
+        if (!c.picked || glm::length(view.cameraPosition - c.eye) > lodMargin(d)) c.eye = view.cameraPosition;
+        c.picked = true;
     }
     for (const Group& g : groups_) {
         if (g.layer < 0 || g.layer >= 32 || !(view.cullingMask >> g.layer & 1u) || g.subs.empty()) continue;
-        const float distance = cells_[g.lodCell].held;
+        const Vec3& eye = cells_[g.lodCell].eye;
         DrawItem item;
         item.mesh = &g.mesh;
         item.model = Mat4(1);
@@ -293,7 +297,7 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) {
                     caster.indexCount = 0;
                     for (size_t i = alike ? 0 : s.first; i < (alike ? g.members.size() : s.end); ++i) {
                         const Member& m = g.members[i];
-                        if (!m.drawnAt(distance)) {
+                        if (!m.drawnFrom(eye)) {
                             if (caster.indexCount > 0) out.casters.push_back(caster);
                             caster.indexCount = 0;
                             continue;
@@ -329,9 +333,9 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) {
             !g.cells->sees(g.cells->cellAt(view.cameraPosition), g.cell))
             continue;
         if (alike) {
-            collectRuns(g, 0, g.members.size(), g.subs.front().material, view, distance, item, out);
+            collectRuns(g, 0, g.members.size(), g.subs.front().material, view, eye, item, out);
         } else {
-            for (const Sub& s : g.subs) collectRuns(g, s.first, s.end, s.material, view, distance, item, out);
+            for (const Sub& s : g.subs) collectRuns(g, s.first, s.end, s.material, view, eye, item, out);
         }
     }
 }

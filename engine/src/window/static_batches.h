@@ -16,10 +16,13 @@
 // cells, and a cell the camera's cell cannot see is left out whole (the
 // shadow casters keep it: its shadow may fall where the camera looks).
 // Parts with a distance range (a model's near and far versions) are merged
-// with the rest of their cell, ordered so that the ones drawn at any one
-// distance lie together; the cell picks them by the camera's distance to its
-// bounds, held until the camera has moved a margin from where it was picked,
-// so a cell at its switch distance does not flicker between the two.
+// with the rest of their cell, near versions first, then what is drawn at
+// every distance, then far versions, so that what one view draws stays in few
+// runs. Each part is picked by the distance from its object's origin, as a
+// single object is, but to where the camera was when its cell last picked:
+// a cell picks again once the camera has moved a margin (which grows with the
+// distance to the cell's bounds) from there, so a part at its switch
+// distance does not flicker between its versions.
 #pragma once
 
 #include <unordered_set>
@@ -59,11 +62,8 @@ public:
     // into the shadow casters).
     void collect(const FrameView& view, SceneLists& out);
     size_t groupCount() const { return groups_.size(); }
-    // How far a cell's choice of versions lags the camera's distance to it.
+    // How far the camera moves before a cell `distance` metres away picks its versions again.
     static float lodMargin(float distance) { return 1.0f + 0.05f * distance; }
-    // The distance each cell picked its versions at (tests).
-    size_t cellCount() const { return cells_.size(); }
-    float cellDistance(size_t cell) const { return cells_[cell].held; }
 
 private:
     struct Member {
@@ -72,12 +72,18 @@ private:
         Vec3 centre;
         float radius;
         Vec2 lodRange;
-        bool drawnAt(float d) const { return d >= lodRange.x && (lodRange.y <= 0 || d < lodRange.y); }
+        Vec3 origin;  // its object's, which its other versions share
+        bool drawnFrom(const Vec3& eye) const {
+            if (lodRange == Vec2(0)) return true;
+            const float d = glm::length(origin - eye);
+            return d >= lodRange.x && (lodRange.y <= 0 || d < lodRange.y);
+        }
     };
-    // A cell of the merge: its bounds and the distance it picked versions at.
+    // A cell of the merge: its bounds and where the camera was when it picked versions.
     struct Cell {
         Vec3 lo{1e30f}, hi{-1e30f};
-        float held = -1;
+        Vec3 eye{0};
+        bool picked = false;
     };
     // The members drawn with one material: members [first, end).
     struct Sub {
@@ -95,9 +101,10 @@ private:
         size_t lodCell = 0;                      // its entry in cells_
         bool ranged = false;                     // holds members with a distance range
     };
-    // Puts the runs of members [first, end) in view at `distance` into `list`, drawn with `material`.
+    // Puts the runs of members [first, end) in view (their versions picked from `eye`) into `list`, drawn with
+    // `material`.
     static void collectRuns(const Group& g, size_t first, size_t end, const Material* material, const FrameView& view,
-                            float distance, const DrawItem& item, SceneLists& out);
+                            const Vec3& eye, const DrawItem& item, SceneLists& out);
     void rebuild(MeshCache& meshes, const Material* fallback);
     void release();
 

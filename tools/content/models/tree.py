@@ -36,25 +36,29 @@ def build():
     keys = [0.0, 1.5, 3.0, 4.5, 6.0]
     angles = [0, 2.0, 0, -2.0, 0]
     sway = Clip("Sway", [("Crown", "rotation", keys, [quat_about_axis(a, (1, 0, 0.4)) for a in angles], "LINEAR")])
-    return lod.with_far(Model("Tree", [
+    return lod.with_far(lod.with_far(Model("Tree", [
         Node("Tree", children=[Node("Trunk", trunk), Node("Crown", leaves, position=(0, CROWN_Y, 0))])
-    ], clips=[sway], ao_radius=2.0), far(), FAR_AT)
+    ], clips=[sway], ao_radius=2.0), far(), FAR_AT), far(True), FAR2_AT)
 
 
 # From 60 m the crowns have fewer facets and no undersides (a 2 m crown is
-# 20 pixels across there, its underside a sliver), the trunk fewer sides.
-FAR_AT = 60
+# 20 pixels across there, its underside a sliver), the trunk fewer sides;
+# from 150 m (8 pixels) fewer again, the two crowns hidden most behind the
+# others left out.
+FAR_AT, FAR2_AT = 60, 150
 
 
-def far():
-    trunk = Mesh("TreeTrunkFar")
-    trunk.cylinder((0, 0, 0), 0.2, CROWN_Y + 0.8, 4, "trunk", caps=(False, False), top_radius=0.12)
-    leaves = Mesh("TreeCrownFar", ao_strength=0.35)
-    crown(leaves, 0, 0, 0, 2.1, 3.6, "leaves_dark", 7, False)
-    crown(leaves, 0.9, 1.6, 0.5, 1.3, 2.2, "leaves_light", 5, False)
-    crown(leaves, -1.0, 1.2, -0.6, 1.2, 2.0, "leaves_light", 5, False)
-    crown(leaves, -0.2, 2.2, 1.0, 1.0, 1.8, "leaves_light", 5, False)
-    crown(leaves, 0.4, 0.9, -1.2, 1.0, 1.6, "leaves_dark", 5, False)
+def far(very=False):
+    suffix = "Far2" if very else "Far"
+    trunk = Mesh("TreeTrunk" + suffix)
+    trunk.cylinder((0, 0, 0), 0.2, CROWN_Y + 0.8, 3 if very else 4, "trunk", caps=(False, False), top_radius=0.12)
+    leaves = Mesh("TreeCrown" + suffix, ao_strength=0.35)
+    crown(leaves, 0, 0, 0, 2.1, 3.6, "leaves_dark", 5 if very else 7, False)
+    crown(leaves, 0.9, 1.6, 0.5, 1.3, 2.2, "leaves_light", 4 if very else 5, False)
+    crown(leaves, -1.0, 1.2, -0.6, 1.2, 2.0, "leaves_light", 4 if very else 5, False)
+    if not very:
+        crown(leaves, -0.2, 2.2, 1.0, 1.0, 1.8, "leaves_light", 5, False)
+        crown(leaves, 0.4, 0.9, -1.2, 1.0, 1.6, "leaves_dark", 5, False)
     return Model("Tree", [
         Node("Tree", children=[Node("Trunk", trunk), Node("Crown", leaves, position=(0, CROWN_Y, 0))])
     ], ao_radius=2.0)
