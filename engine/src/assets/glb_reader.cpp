@@ -554,7 +554,8 @@ void Reader::readNodes() {
     readDetailLevels();
 }
 
-// "<name>@far<metres>": a far version of the sibling "<name>".
+// "<name>@far<metres>": a far version of the sibling "<name>" (or of its
+// parent of that name, in a model that is one part).
 void Reader::readDetailLevels() {
     static constexpr std::string_view kFar = "@far";
     struct Level {
@@ -575,8 +576,15 @@ void Reader::readDetailLevels() {
     }
     for (auto& [key, levels] : sets) {
         const std::vector<int>& siblings = key.first < 0 ? out_.roots : out_.nodes[static_cast<size_t>(key.first)].children;
+        bool nearFound = false;
         for (int s : siblings)
-            if (out_.nodes[static_cast<size_t>(s)].name == key.second) levels.push_back(Level{0, static_cast<size_t>(s)});
+            if (out_.nodes[static_cast<size_t>(s)].name == key.second) {
+                levels.push_back(Level{0, static_cast<size_t>(s)});
+                nearFound = true;
+            }
+        // A model of one part keeps one root: the far versions are the root's children.
+        if (!nearFound && key.first >= 0 && out_.nodes[static_cast<size_t>(key.first)].name == key.second)
+            levels.push_back(Level{0, static_cast<size_t>(key.first)});
         std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.from < b.from; });
         for (size_t k = 0; k < levels.size(); ++k) {
             if (k + 1 < levels.size() && levels[k + 1].from == levels[k].from)

@@ -8,7 +8,7 @@ occlusion neither darkens the near parts nor is darkened by them: the near
 parts come out byte for byte as they were. Its nodes then join the near
 model's root, each at the same place as its near sibling (the engine measures
 both from the node's origin, so one starts exactly where the other stops);
-a model that is one part at its root gets its far root beside it."""
+a model that is one part at its root gets its far roots as children of it."""
 import kit
 from city_bake import Prebaked
 
@@ -43,11 +43,11 @@ def with_far(near, far, distance, shared=()):
     out.__dict__.update(near.__dict__)
     out._skip, out._baked = (), True
     root = near.roots[0]
-    if far.roots[0].meshes:  # a model of one part: the far root is a sibling of the near one
+    if far.roots[0].meshes:  # a model of one part: the far versions are the root's children
         f = far.roots[0]
         assert f.name == root.name and not f.children, f"{near.name}: the far root must match the near one"
         f.name = f"{f.name}{FAR}{distance:g}"
-        near.roots.append(f)
+        root.children.append(f)
         return out
     names = {c.name for c in root.children}
     for c in far.roots[0].children:

@@ -57,7 +57,8 @@ struct ModelNode {
     // The camera distances its mesh is drawn at, [x, y) metres (y = 0: no
     // limit), from the naming rule of far versions: a node "Walls@far60" is
     // drawn from 60 m on in place of its sibling "Walls", which stops there
-    // (several far versions each stop where the next one starts).
+    // (several far versions each stop where the next one starts); in a model
+    // of one part the far versions are children of the part's node.
     Vec2 lodRange{0, 0};
 };
 
