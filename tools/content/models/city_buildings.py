@@ -33,15 +33,17 @@ class _Wall:
         m.face([self.p(a0, b0, c), self.p(a1, b0, c), self.p(a1, b1, c), self.p(a0, b1, c)], colour,
                out=tuple(self.n))
 
-    def slab(self, m, a0, b0, a1, b1, c0, c1, colour, ends=True, under=True):
+    def slab(self, m, a0, b0, a1, b1, c0, c1, colour, ends=True, under=True, tall=False):
         """A block standing proud of the wall from c0 to c1: its front, top,
-        and (optionally) its ends and underside."""
+        and (optionally) its ends and underside. The first far version keeps
+        the shaded ends of a `tall` one (a pilaster's run the whole height)."""
         self.quad(m, a0, b0, a1, b1, c1, colour)
-        if self.far:
+        if self.far and not (tall and ends and self.far == 1):
             return
-        top = [self.p(a0, b1, c0), self.p(a1, b1, c0), self.p(a1, b1, c1), self.p(a0, b1, c1)]
-        m.face(top, colour, out=(0, 1, 0))
-        if under:
+        if not self.far:
+            top = [self.p(a0, b1, c0), self.p(a1, b1, c0), self.p(a1, b1, c1), self.p(a0, b1, c1)]
+            m.face(top, colour, out=(0, 1, 0))
+        if under and not self.far:
             bot = [self.p(a0, b0, c0), self.p(a1, b0, c0), self.p(a1, b0, c1), self.p(a0, b0, c1)]
             m.face(bot, colour, out=(0, -1, 0))
         if ends:
@@ -134,7 +136,7 @@ def building(name, modules, floors, depth, colour, fascia, awning=None, roof="fl
         if pilasters and kind == "front":
             for i in range(n + 1):
                 a = min(max(i * MOD, 0.2), width - 0.2)
-                f.slab(wall, a - 0.2, SHOP + 0.25, a + 0.2, top, 0.0, 0.12, trim, ends=True, under=False)
+                f.slab(wall, a - 0.2, SHOP + 0.25, a + 0.2, top, 0.0, 0.12, trim, ends=True, under=False, tall=True)
     roof_parts = []
     if roof == "flat":
         # Parapet: a white coping all round, and a plant room on the roof.
