@@ -12,20 +12,28 @@ SIGNALS = {"SignalRed": "red", "SignalAmber": "yellow", "SignalGreen": "green"}
 
 def traffic_light():
     """A 3.4 m pole with the head facing the road; the three lamps are their
-    own nodes with their own materials so a script can light one."""
-    pole = Mesh("TrafficPole")
-    pole.cylinder((0, 0, 0), 0.2, 0.12, 8, "slate", caps=(False, True))
-    pole.cylinder((0, 0, 0), 0.07, 3.4, 8, "slate", caps=(False, True))
-    head = Mesh("TrafficHead")
+    own nodes with their own materials so a script can light one. From 60 m
+    (a lens is 4 pixels there) the pole and lenses have fewer sides and the
+    visors go; the far lenses draw with the same materials, so they light too."""
+    return lod.with_far(traffic_light_version(), traffic_light_version(True), 60)
+
+
+def traffic_light_version(far=False):
+    suffix = "Far" if far else ""
+    pole = Mesh("TrafficPole" + suffix)
+    if not far:
+        pole.cylinder((0, 0, 0), 0.2, 0.12, 8, "slate", caps=(False, True))
+    pole.cylinder((0, 0, 0), 0.07, 3.4, 4 if far else 8, "slate", caps=(False, not far))
+    head = Mesh("TrafficHead" + suffix)
     head.box((-0.2, 2.3, -0.25), (0.2, 3.35, 0.05), "navy")
-    for i in range(3):
+    for i in range(0 if far else 3):
         y = 3.15 - i * 0.33
         head.box((-0.17, y + 0.14, -0.45), (0.17, y + 0.17, -0.25), "navy")   # visor
     head.box((-0.32, 2.22, -0.04), (0.32, 3.43, -0.01), "white", skip=("+z",))  # backboard, a rim round the head
     kids = [Node("Pole", pole), Node("Head", head)]
     for i, (name, colour) in enumerate(SIGNALS.items()):
-        lamp = Mesh(name + "Lens", material=name)
-        lamp.cylinder((0, 0, 0), 0.13, 0.02, 10, colour, caps=(False, True))
+        lamp = Mesh(name + "Lens" + suffix, material=name)
+        lamp.cylinder((0, 0, 0), 0.13, 0.02, 5 if far else 10, colour, caps=(False, True))
         # The lens faces the road: a disc turned to face -Z.
         lamp_node = Node(name.replace("Signal", "Lamp"), lamp, position=(0, 3.15 - i * 0.33, -0.26),
                          rotation=(-math.sin(math.pi / 4), 0, 0, math.cos(math.pi / 4)))
