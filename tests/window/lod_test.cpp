@@ -1,7 +1,8 @@
 // Near and far versions on screen: a sign whose near version is red and far
 // one blue, drawn alone and merged into a static cell, with the camera either
 // side of the switch distance; the merged cell keeps its pick until the
-// camera has moved its margin.
+// camera has moved its margin. And a merged box (whose faces the cell sorts
+// by the way they face, leaving out those facing away) seen from every side.
 #include "engine/visual/static_geometry.h"
 #include "static_batches.h"
 #include "window_fixture.h"
@@ -74,6 +75,24 @@ TEST_P(Lod, EachSideOfTheSwitchDistanceDrawsOneVersion) {
     // The margin the merged cases rely on: 0.7 m is inside it at 8 m, 2.5 m is not.
     EXPECT_GT(sk::gfx::StaticBatches::lodMargin(8), 0.7f);
     EXPECT_LT(sk::gfx::StaticBatches::lodMargin(8), 2.5f);
+}
+
+TEST_P(Lod, AMergedBoxShowsFromEverySide) {
+    const Vec3 eyes[] = {{0, 0, -6}, {0, 0, 6}, {6, 0, 0}, {-6, 0, 0}, {0, 6, 0.01f}, {0, -6, 0.01f}, {4, 4, 4}};
+    for (const Vec3& eye : eyes) {
+        WindowWorld w(kW, kH, GetParam());
+        ASSERT_TRUE(w.ready()) << w.error();
+        sk::Engine& e = w.engine();
+        sk::Camera& cam = addCamera(e, "Main Camera", eye, Color{0, 0, 0, 1});
+        cam.transform().setRotation(sk::lookRotation(-eye, std::abs(eye.y) > 5 ? Vec3(0, 0, 1) : Vec3(0, 1, 0)));
+        sk::SceneObject& root = e.createObject("Static");
+        root.add<sk::StaticGeometry>();
+        addBox(e, "Box", Vec3(0), Vec3(2), unlit(Color{0, 1, 0, 1})).setParent(&root);
+        w.frames(2);
+        const Rgba p = w.pixel(kW / 2, kH / 2);
+        EXPECT_GT(p.g, 200) << eye.x << "," << eye.y << "," << eye.z;
+        EXPECT_LT(p.r + p.b, 40) << eye.x << "," << eye.y << "," << eye.z;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Apis, Lod, ::testing::Values(GraphicsApi::Desktop, GraphicsApi::Gles));

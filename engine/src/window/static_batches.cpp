@@ -1,6 +1,7 @@
 #include "static_batches.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -79,9 +80,21 @@ struct Key {
 // one (nearest start first), so that the versions one view picks mostly
 // neighbour each other and the parts drawn at every distance.
 bool drawnBefore(Vec2 a, Vec2 b) {
+    if (a == b) return false;
     auto rank = [](Vec2 r) { return r.y > 0 ? 0 : r.x > 0 ? 2 : 1; };
     if (rank(a) != rank(b)) return rank(a) < rank(b);
     return rank(a) == 0 ? a.y < b.y : a.x < b.x;
+}
+
+// The way a triangle faces: one of the six axes (its corners' normals all
+// along it), or kAnyFacing.
+int facingOf(const Vec3& normalSum) {
+    const float len = glm::length(normalSum);
+    if (len < 1e-6f) return kAnyFacing;
+    const Vec3 n = normalSum / len;
+    for (int i = 0; i < kAnyFacing; ++i)
+        if (glm::dot(n, kFacingAxes[i]) > 0.9999f) return i;
+    return kAnyFacing;
 }
 
 struct CellKey {
@@ -101,19 +114,22 @@ struct Building {
         Vec3 centre;
         float radius;
         Vec3 origin;
+        float plane;
     };
     struct Part {
         const Material* material;
         Vec2 lodRange;
+        int facing;
         std::vector<MeshVertex> vertices;
         std::vector<uint32_t> indices;
         std::vector<Span> spans;
     };
-    std::vector<Part> parts;  // one per material and distance range, in the order first met
-    Part& part(const Material* m, Vec2 lodRange) {
+    // One per material, distance range and facing, in the order first met.
+    std::vector<Part> parts;
+    Part& part(const Material* m, Vec2 lodRange, int facing) {
         for (Part& p : parts)
-            if (p.material == m && p.lodRange == lodRange) return p;
-        parts.push_back(Part{m, lodRange, {}, {}, {}});
+            if (p.material == m && p.lodRange == lodRange && p.facing == facing) return p;
+        parts.push_back(Part{m, lodRange, facing, {}, {}, {}});
         return parts.back();
     }
 };
@@ -131,6 +147,8 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
     (void)meshes;
     release();
     std::map<Key, Building> building;
+    std::array<std::vector<uint32_t>, kFacings> facing;
+    std::vector<uint32_t> remap;
     std::map<CellKey, size_t> cellIndex;
     auto cellOf = [&](const CellKey& k) {
         auto [it, added] = cellIndex.try_emplace(k, cells_.size());
@@ -187,17 +205,33 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                 // Parts without a grid share cells across static parts; a grid's cells are its own.
                 const Key key{grid ? static_cast<int>(ri) + 1 : 0, gridCell, cellX, cellZ, Look(*mat), o.layer(),
                               r->castShadows};
-                Building::Part& b = building[key].part(mat, r->lodRange);
-                const auto base = static_cast<uint32_t>(b.vertices.size());
-                b.vertices.insert(b.vertices.end(), v.begin(), v.end());
-                // A mirrored object's triangles are turned round, as the per-object draw does with its winding.
+                // A mirrored object's triangles are turned round, as the per-object draw does with its winding;
+                // each goes with the others facing its way.
+                for (auto& f : facing) f.clear();
                 for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-                    b.indices.push_back(base + idx[t]);
-                    b.indices.push_back(base + idx[mirrored ? t + 2 : t + 1]);
-                    b.indices.push_back(base + idx[mirrored ? t + 1 : t + 2]);
+                    const uint32_t a = idx[t], b = idx[mirrored ? t + 2 : t + 1], cc = idx[mirrored ? t + 1 : t + 2];
+                    auto& f = facing[static_cast<size_t>(facingOf(v[a].normal + v[b].normal + v[cc].normal))];
+                    f.insert(f.end(), {a, b, cc});
                 }
-                b.spans.push_back({static_cast<uint32_t>(idx.size() / 3 * 3), base, static_cast<uint32_t>(v.size()), c, radius,
-                                   o.transform().position()});
+                for (int side = 0; side < kFacings; ++side) {
+                    const std::vector<uint32_t>& tris = facing[static_cast<size_t>(side)];
+                    if (tris.empty()) continue;
+                    Building::Part& b = building[key].part(mat, r->lodRange, side);
+                    const auto base = static_cast<uint32_t>(b.vertices.size());
+                    remap.assign(v.size(), ~0u);
+                    float plane = 1e30f;
+                    for (uint32_t i : tris) {
+                        if (remap[i] == ~0u) {
+                            remap[i] = static_cast<uint32_t>(b.vertices.size());
+                            b.vertices.push_back(v[i]);
+                            if (side < kAnyFacing) plane = std::min(plane, glm::dot(kFacingAxes[side], v[i].position));
+                        }
+                        b.indices.push_back(remap[i]);
+                    }
+                    b.spans.push_back({static_cast<uint32_t>(tris.size()), base,
+                                       static_cast<uint32_t>(b.vertices.size()) - base, c, radius,
+                                       o.transform().position(), plane});
+                }
                 Cell& cl = cells_[cellOf(CellKey{key.root, key.gridCell, key.cellX, key.cellZ})];
                 cl.lo = glm::min(cl.lo, lo);
                 cl.hi = glm::max(cl.hi, hi);
@@ -220,8 +254,10 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
         vertices.clear();
         indices.clear();
         GLsizei first = 0;
-        std::stable_sort(b.parts.begin(), b.parts.end(),
-                         [](const Building::Part& x, const Building::Part& y) { return drawnBefore(x.lodRange, y.lodRange); });
+        std::stable_sort(b.parts.begin(), b.parts.end(), [](const Building::Part& x, const Building::Part& y) {
+            if (x.lodRange != y.lodRange) return drawnBefore(x.lodRange, y.lodRange);
+            return x.facing < y.facing;
+        });
         for (const Building::Part& p : b.parts) {
             const auto base = static_cast<uint32_t>(vertices.size());
             vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
@@ -231,7 +267,7 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                 const auto count = static_cast<GLsizei>(sp.indices);
                 const GLuint fv = base + sp.firstVertex;
                 g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius, p.lodRange,
-                                           sp.origin});
+                                           sp.origin, p.facing, sp.plane});
                 first += count;
             }
             g.ranged = g.ranged || p.lodRange != Vec2(0);
@@ -247,28 +283,52 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
     DrawItem item = proto;
     item.material = material;
     std::vector<DrawItem>& list = material->color().a < 0.999f ? out.transparent : out.opaque;
-    // Runs of neighbouring objects in view, each one draw.
+    // Runs of neighbouring objects in view, each one draw. A few triangles
+    // that face away or are out of view cost less drawn than a draw call
+    // more, so a run goes on over them; never over a version not picked (it
+    // would draw over the one that is).
+    constexpr GLsizei kBridge = 3 * 96;
     item.indexCount = 0;
-    for (size_t i = first; i < end; ++i) {
-        const Member& m = g.members[i];
-        if (m.drawnFrom(eye) && view.sphereWorthDrawing(m.centre, m.radius)) {
-            if (item.indexCount == 0) {
-                item.firstIndex = m.firstIndex;
-                item.firstVertex = m.firstVertex;
-                item.lastVertex = m.lastVertex;
-                // Sorted by its first object, not the whole cell: near runs
-                // first let the depth test skip what they hide.
-                item.distance = glm::length(m.centre - view.cameraPosition);
-            }
-            item.indexCount += m.indexCount;
-            item.firstVertex = std::min(item.firstVertex, m.firstVertex);
-            item.lastVertex = std::max(item.lastVertex, m.lastVertex);
-            continue;
-        }
+    GLsizei gap = 0;
+    GLuint gapLo = 0, gapHi = 0;
+    auto flush = [&] {
         if (item.indexCount > 0) list.push_back(item);
         item.indexCount = 0;
+        gap = 0;
+    };
+    for (size_t i = first; i < end; ++i) {
+        const Member& m = g.members[i];
+        if (!m.drawnFrom(eye)) {
+            flush();
+            continue;
+        }
+        if (!m.facesTowards(view.cameraPosition) || !view.sphereWorthDrawing(m.centre, m.radius)) {
+            if (item.indexCount == 0) continue;
+            if (gap == 0) gapLo = m.firstVertex, gapHi = m.lastVertex;
+            gap += m.indexCount;
+            gapLo = std::min(gapLo, m.firstVertex);
+            gapHi = std::max(gapHi, m.lastVertex);
+            if (gap > kBridge) flush();
+            continue;
+        }
+        if (item.indexCount == 0) {
+            item.firstIndex = m.firstIndex;
+            item.firstVertex = m.firstVertex;
+            item.lastVertex = m.lastVertex;
+            // Sorted by its first object, not the whole cell: near runs
+            // first let the depth test skip what they hide.
+            item.distance = glm::length(m.centre - view.cameraPosition);
+        } else if (gap > 0) {
+            item.indexCount += gap;
+            item.firstVertex = std::min(item.firstVertex, gapLo);
+            item.lastVertex = std::max(item.lastVertex, gapHi);
+            gap = 0;
+        }
+        item.indexCount += m.indexCount;
+        item.firstVertex = std::min(item.firstVertex, m.firstVertex);
+        item.lastVertex = std::max(item.lastVertex, m.lastVertex);
     }
-    if (item.indexCount > 0) list.push_back(item);
+    flush();
 }
 
 void StaticBatches::collect(const FrameView& view, SceneLists& out) {

@@ -22,7 +22,10 @@
 // single object is, but to where the camera was when its cell last picked:
 // a cell picks again once the camera has moved a margin (which grows with the
 // distance to the cell's bounds) from there, so a part at its switch
-// distance does not flicker between its versions.
+// distance does not flicker between its versions. And each part's
+// triangles are split by the axis they face (walls, windows, roads: most of
+// a city), so that the ones facing away from the camera, which the
+// rasteriser would only set up to throw away, are mostly not given to it.
 #pragma once
 
 #include <unordered_set>
@@ -36,6 +39,9 @@
 #include "meshes.h"
 
 namespace sk::gfx {
+
+inline constexpr int kAnyFacing = 6, kFacings = 7;
+inline constexpr Vec3 kFacingAxes[kAnyFacing] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
 struct SceneLists;
 struct DrawItem;
@@ -73,10 +79,16 @@ private:
         float radius;
         Vec2 lodRange;
         Vec3 origin;  // its object's, which its other versions share
+        int facing;   // the axis its triangles face (kFacingAxes), or kAnyFacing
+        float plane;  // the least of its corners' offsets along that axis
         bool drawnFrom(const Vec3& eye) const {
             if (lodRange == Vec2(0)) return true;
             const float d = glm::length(origin - eye);
             return d >= lodRange.x && (lodRange.y <= 0 || d < lodRange.y);
+        }
+        // Some of its triangles may face the eye: it is not behind all their planes.
+        bool facesTowards(const Vec3& eye) const {
+            return facing == kAnyFacing || glm::dot(kFacingAxes[facing], eye) >= plane - 1e-3f;
         }
     };
     // A cell of the merge: its bounds and where the camera was when it picked versions.
