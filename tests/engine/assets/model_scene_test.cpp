@@ -239,8 +239,8 @@ TEST(ModelScene, FarVersionsGetTheirDistancesFromTheFileAndCode) {
     const struct {
         const char* part;
         Vec2 range;
-    } parts[] = {{"BuildingC/Walls", {0, 60}},       {"BuildingC/Walls@far60", {60, 150}},
-                 {"BuildingC/Walls@far150", {150, 0}}, {"BuildingC/Windows", {0, 60}},
+    } parts[] = {{"BuildingC/Walls", {0, 60}},       {"BuildingC/Walls@far60", {60, 200}},
+                 {"BuildingC/Walls@far200", {200, 0}}, {"BuildingC/Windows", {0, 60}},
                  {"BuildingC/Windows@far60", {60, 0}}, {"BuildingC/Roof", {0, 0}}};
     for (const char* root : {"Corner/", "Built/"})
         for (const auto& p : parts) {

@@ -180,9 +180,9 @@ STYLES = [
 
 
 # Where the far versions take over: at 60 m the sills and the relief are
-# below a pixel at 720p and the frames' 8 cm about one; at 150 m the frames a
-# third of one.
-FAR_AT, FAR2_AT = 60, 150
+# below a pixel at 720p and the frames' 8 cm about one; at 200 m the frames a
+# quarter of one (at 150 m their loss still showed on the slate block).
+FAR_AT, FAR2_AT = 60, 200
 
 
 def _levels(near, make):
