@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/model_file.h"
 #include "engine/file_read.h"
@@ -139,6 +144,7 @@ private:
     void readMeshes();
     void readPrimitive(const Json& p, const std::string& where, ModelPrimitive& out);
     void readNodes();
+    void readDetailLevels();
     void readAnimations();
 
     std::span<const uint8_t> bytes_;
@@ -545,6 +551,48 @@ void Reader::readNodes() {
     }
     // Nodes outside the scene are left out; a clip naming one is refused.
     remap_ = std::move(order);
+    readDetailLevels();
+}
+
+// "<name>@far<metres>": a far version of the sibling "<name>" (or of its
+// parent of that name, in a model that is one part).
+void Reader::readDetailLevels() {
+    static constexpr std::string_view kFar = "@far";
+    struct Level {
+        float from;
+        size_t node;
+    };
+    std::map<std::pair<int, std::string>, std::vector<Level>> sets;  // (parent, base name) -> its levels
+    for (size_t i = 0; i < out_.nodes.size(); ++i) {
+        const ModelNode& n = out_.nodes[i];
+        const size_t at = n.name.rfind(kFar);
+        if (at == std::string::npos) continue;
+        const std::string base = n.name.substr(0, at), number = n.name.substr(at + kFar.size());
+        char* end = nullptr;
+        const float d = number.empty() ? 0.0f : std::strtof(number.c_str(), &end);
+        if (base.empty() || number.empty() || end != number.c_str() + number.size() || !(d > 0) || !std::isfinite(d))
+            fail("node '" + n.path + "': a far version is named '<name>@far<metres>' with a distance above 0");
+        sets[{n.parent, base}].push_back(Level{d, i});
+    }
+    for (auto& [key, levels] : sets) {
+        const std::vector<int>& siblings = key.first < 0 ? out_.roots : out_.nodes[static_cast<size_t>(key.first)].children;
+        bool nearFound = false;
+        for (int s : siblings)
+            if (out_.nodes[static_cast<size_t>(s)].name == key.second) {
+                levels.push_back(Level{0, static_cast<size_t>(s)});
+                nearFound = true;
+            }
+        // A model of one part keeps one root: the far versions are the root's children.
+        if (!nearFound && key.first >= 0 && out_.nodes[static_cast<size_t>(key.first)].name == key.second)
+            levels.push_back(Level{0, static_cast<size_t>(key.first)});
+        std::sort(levels.begin(), levels.end(), [](const Level& a, const Level& b) { return a.from < b.from; });
+        for (size_t k = 0; k < levels.size(); ++k) {
+            if (k + 1 < levels.size() && levels[k + 1].from == levels[k].from)
+                fail("node '" + out_.nodes[levels[k + 1].node].path + "': two versions of '" + key.second +
+                     "' start at the same distance");
+            out_.nodes[levels[k].node].lodRange = Vec2(levels[k].from, k + 1 < levels.size() ? levels[k + 1].from : 0.0f);
+        }
+    }
 }
 
 void Reader::readAnimations() {

@@ -54,6 +54,7 @@ bool Model::instantiate(std::string* error) {
             // The mesh is named before the renderer joins, so its creation finds the model's material.
             auto r = std::make_unique<MeshRenderer>();
             r->mesh = modelMeshRefText(a->path, m.name, p);
+            r->lodRange = n.lodRange;
             o.addComponent(std::move(r));
         }
         for (const std::string& c : meshColliders)

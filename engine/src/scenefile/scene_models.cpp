@@ -44,6 +44,17 @@ std::unique_ptr<JsonTree> appendModelNodes(SceneDocument& t, int parent, Origin 
             if (refs.size() > 1) refs += ',';
             refs += nlohmann::json(modelMeshRefText(model.path, f.meshes[i].name, p)).dump();
         }
+    // Then the distance ranges of the nodes that have far versions (or are one).
+    size_t refCount = 0;
+    for (const ModelMesh& m : f.meshes) refCount += m.primitives.size();
+    std::vector<size_t> rangeAt(f.nodes.size(), 0);
+    for (size_t i = 0; i < f.nodes.size(); ++i) {
+        const Vec2 r = f.nodes[i].lodRange;
+        if (f.nodes[i].mesh < 0 || (r.x == 0 && r.y == 0)) continue;
+        rangeAt[i] = refCount++;
+        if (refs.size() > 1) refs += ',';
+        refs += nlohmann::json::array({r.x, r.y}).dump();
+    }
     refs += "]";
     auto tree = std::make_unique<JsonTree>();
     std::string err;
@@ -76,6 +87,7 @@ std::unique_ptr<JsonTree> appendModelNodes(SceneDocument& t, int parent, Origin 
                 dc.type = "MeshRenderer";
                 dc.origin = origin;
                 dc.fields.push_back(DocField{"mesh", &tree->root[r], dc.origin});
+                if (rangeAt[i] > 0) dc.fields.push_back(DocField{"lodRange", &tree->root[rangeAt[i]], dc.origin});
                 o.components.push_back(std::move(dc));
             }
             if (i < collide.size() && collide[i]) {

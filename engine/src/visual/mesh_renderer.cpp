@@ -1,6 +1,8 @@
 // Mesh renderers: shapes, inline meshes and material slots.
 #include "engine/visual/mesh_renderer.h"
 
+#include <cmath>
+
 #include "engine/assets/model_cache.h"
 #include "engine/engine.h"
 #include "engine/visual/material_library.h"
@@ -19,6 +21,7 @@ MeshRenderer::MeshRenderer(const MeshRenderer& o)
       mesh(o.mesh),
       castShadows(o.castShadows),
       receiveShadows(o.receiveShadows),
+      lodRange(o.lodRange),
       slots_(o.slots_),
       // The copy shares what the slots hold now; its own copies come later.
       owned_(o.slots_.size(), false),
@@ -30,6 +33,14 @@ MeshRenderer::MeshRenderer(const MeshRenderer& o)
       modelMaterial_(o.modelMaterial_),
       modelFor_(o.modelFor_),
       modelLooked_(o.modelLooked_) {}
+
+std::string MeshRenderer::checkFields(std::string& field) const {
+    field = "lodRange";
+    if (!std::isfinite(lodRange.x) || !std::isfinite(lodRange.y) || lodRange.x < 0 || lodRange.y < 0)
+        return "the distances must be 0 or more";
+    if (lodRange.y > 0 && lodRange.y <= lodRange.x) return "the far end must be beyond the near one (or 0: no limit)";
+    return "";
+}
 
 void MeshRenderer::onCreate() {
     // Roots of a scene may still be arriving: a name not found yet is looked up

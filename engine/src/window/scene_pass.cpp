@@ -89,6 +89,9 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
             auto* r = static_cast<MeshRenderer*>(c);
             if (!r->isDrawn() || !layerDrawn || !view.hasCamera) continue;
             if (inStatic && statics_.merged(r)) continue;
+            // A near or far version: measured from the object's origin, which its other versions share.
+            if (r->lodRange != Vec2(0) && !r->drawnAt(glm::length(o.transform().position() - view.cameraPosition)))
+                continue;
             const GpuMesh* mesh = nullptr;
             if (const MeshData* d = r->meshData())
                 mesh = &meshes.inlineMesh(*d);

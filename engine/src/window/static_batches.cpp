@@ -1,6 +1,7 @@
 #include "static_batches.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@ StaticBatches::~StaticBatches() { release(); }
 void StaticBatches::release() {
     for (Group& g : groups_) MeshCache::release(g.mesh);
     groups_.clear();
+    cells_.clear();
     members_.clear();
     grids_.clear();
 }
@@ -73,23 +75,61 @@ struct Key {
     }
 };
 
+// The order of members in a cell: parts that stop at a distance (nearest
+// stop first), then those drawn at every distance, then those that start at
+// one (nearest start first), so that the versions one view picks mostly
+// neighbour each other and the parts drawn at every distance.
+bool drawnBefore(Vec2 a, Vec2 b) {
+    if (a == b) return false;
+    auto rank = [](Vec2 r) { return r.y > 0 ? 0 : r.x > 0 ? 2 : 1; };
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return rank(a) == 0 ? a.y < b.y : a.x < b.x;
+}
+
+// The way a triangle faces: one of the six axes (its corners' normals all
+// along it), or kAnyFacing.
+int facingOf(const Vec3& normalSum) {
+    const float len = glm::length(normalSum);
+    if (len < 1e-6f) return kAnyFacing;
+    const Vec3 n = normalSum / len;
+    for (int i = 0; i < kAnyFacing; ++i)
+        if (glm::dot(n, kFacingAxes[i]) > 0.9999f) return i;
+    return kAnyFacing;
+}
+
+struct CellKey {
+    int root, gridCell, cellX, cellZ;
+    bool operator<(const CellKey& o) const {
+        return std::tie(root, gridCell, cellX, cellZ) < std::tie(o.root, o.gridCell, o.cellX, o.cellZ);
+    }
+};
+
+float distanceToBox(const Vec3& p, const Vec3& lo, const Vec3& hi) {
+    return glm::length(glm::max(glm::max(lo - p, p - hi), Vec3(0)));
+}
+
 struct Building {
     struct Span {
         uint32_t indices, firstVertex, vertices;
         Vec3 centre;
         float radius;
+        Vec3 origin;
+        float plane;
     };
     struct Part {
         const Material* material;
+        Vec2 lodRange;
+        int facing;
         std::vector<MeshVertex> vertices;
         std::vector<uint32_t> indices;
         std::vector<Span> spans;
     };
-    std::vector<Part> parts;  // one per material, in the order first met
-    Part& part(const Material* m) {
+    // One per material, distance range and facing, in the order first met.
+    std::vector<Part> parts;
+    Part& part(const Material* m, Vec2 lodRange, int facing) {
         for (Part& p : parts)
-            if (p.material == m) return p;
-        parts.push_back(Part{m, {}, {}, {}});
+            if (p.material == m && p.lodRange == lodRange && p.facing == facing) return p;
+        parts.push_back(Part{m, lodRange, facing, {}, {}, {}});
         return parts.back();
     }
 };
@@ -107,6 +147,14 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
     (void)meshes;
     release();
     std::map<Key, Building> building;
+    std::array<std::vector<uint32_t>, kFacings> facing;
+    std::vector<uint32_t> remap;
+    std::map<CellKey, size_t> cellIndex;
+    auto cellOf = [&](const CellKey& k) {
+        auto [it, added] = cellIndex.try_emplace(k, cells_.size());
+        if (added) cells_.emplace_back();
+        return it->second;
+    };
     std::vector<MeshVertex> v;
     std::vector<uint32_t> idx;
     grids_.assign(roots_.size(), nullptr);
@@ -157,16 +205,36 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
                 // Parts without a grid share cells across static parts; a grid's cells are its own.
                 const Key key{grid ? static_cast<int>(ri) + 1 : 0, gridCell, cellX, cellZ, Look(*mat), o.layer(),
                               r->castShadows};
-                Building::Part& b = building[key].part(mat);
-                const auto base = static_cast<uint32_t>(b.vertices.size());
-                b.vertices.insert(b.vertices.end(), v.begin(), v.end());
-                // A mirrored object's triangles are turned round, as the per-object draw does with its winding.
+                // A mirrored object's triangles are turned round, as the per-object draw does with its winding;
+                // each goes with the others facing its way.
+                for (auto& f : facing) f.clear();
                 for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-                    b.indices.push_back(base + idx[t]);
-                    b.indices.push_back(base + idx[mirrored ? t + 2 : t + 1]);
-                    b.indices.push_back(base + idx[mirrored ? t + 1 : t + 2]);
+                    const uint32_t a = idx[t], b = idx[mirrored ? t + 2 : t + 1], cc = idx[mirrored ? t + 1 : t + 2];
+                    auto& f = facing[static_cast<size_t>(facingOf(v[a].normal + v[b].normal + v[cc].normal))];
+                    f.insert(f.end(), {a, b, cc});
                 }
-                b.spans.push_back({static_cast<uint32_t>(idx.size() / 3 * 3), base, static_cast<uint32_t>(v.size()), c, radius});
+                for (int side = 0; side < kFacings; ++side) {
+                    const std::vector<uint32_t>& tris = facing[static_cast<size_t>(side)];
+                    if (tris.empty()) continue;
+                    Building::Part& b = building[key].part(mat, r->lodRange, side);
+                    const auto base = static_cast<uint32_t>(b.vertices.size());
+                    remap.assign(v.size(), ~0u);
+                    float plane = 1e30f;
+                    for (uint32_t i : tris) {
+                        if (remap[i] == ~0u) {
+                            remap[i] = static_cast<uint32_t>(b.vertices.size());
+                            b.vertices.push_back(v[i]);
+                            if (side < kAnyFacing) plane = std::min(plane, glm::dot(kFacingAxes[side], v[i].position));
+                        }
+                        b.indices.push_back(remap[i]);
+                    }
+                    b.spans.push_back({static_cast<uint32_t>(tris.size()), base,
+                                       static_cast<uint32_t>(b.vertices.size()) - base, c, radius,
+                                       o.transform().position(), plane});
+                }
+                Cell& cl = cells_[cellOf(CellKey{key.root, key.gridCell, key.cellX, key.cellZ})];
+                cl.lo = glm::min(cl.lo, lo);
+                cl.hi = glm::max(cl.hi, hi);
                 members_.insert(r);
             }
             for (size_t i = 0; i < o.childCount(); ++i) self(self, o.child(i));
@@ -182,9 +250,14 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
         g.castShadows = key.castShadows;
         g.cells = key.root > 0 ? grids_[static_cast<size_t>(key.root - 1)] : nullptr;
         g.cell = key.gridCell;
+        g.lodCell = cellIndex.at(CellKey{key.root, key.gridCell, key.cellX, key.cellZ});
         vertices.clear();
         indices.clear();
         GLsizei first = 0;
+        std::stable_sort(b.parts.begin(), b.parts.end(), [](const Building::Part& x, const Building::Part& y) {
+            if (x.lodRange != y.lodRange) return drawnBefore(x.lodRange, y.lodRange);
+            return x.facing < y.facing;
+        });
         for (const Building::Part& p : b.parts) {
             const auto base = static_cast<uint32_t>(vertices.size());
             vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
@@ -193,9 +266,11 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
             for (const Building::Span& sp : p.spans) {
                 const auto count = static_cast<GLsizei>(sp.indices);
                 const GLuint fv = base + sp.firstVertex;
-                g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius});
+                g.members.push_back(Member{first, count, fv, fv + sp.vertices - 1, sp.centre, sp.radius, p.lodRange,
+                                           sp.origin, p.facing, sp.plane});
                 first += count;
             }
+            g.ranged = g.ranged || p.lodRange != Vec2(0);
             g.subs.push_back(Sub{p.material, firstMember, g.members.size()});
         }
         g.mesh = MeshCache::upload(vertices, indices);
@@ -204,38 +279,68 @@ void StaticBatches::rebuild(MeshCache& meshes, const Material* fallback) {
 }
 
 void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const Material* material,
-                                const FrameView& view, const DrawItem& proto, SceneLists& out) {
+                                const FrameView& view, const Vec3& eye, const DrawItem& proto, SceneLists& out) {
     DrawItem item = proto;
     item.material = material;
     std::vector<DrawItem>& list = material->color().a < 0.999f ? out.transparent : out.opaque;
-    // Runs of neighbouring objects in view, each one draw.
+    // Runs of neighbouring objects in view, each one draw. A few triangles
+    // that face away or are out of view cost less drawn than a draw call
+    // more, so a run goes on over them; never over a version not picked (it
+    // would draw over the one that is).
+    constexpr GLsizei kBridge = 3 * 96;
     item.indexCount = 0;
-    for (size_t i = first; i < end; ++i) {
-        const Member& m = g.members[i];
-        if (view.sphereWorthDrawing(m.centre, m.radius)) {
-            if (item.indexCount == 0) {
-                item.firstIndex = m.firstIndex;
-                item.firstVertex = m.firstVertex;
-                item.lastVertex = m.lastVertex;
-                // Sorted by its first object, not the whole cell: near runs
-                // first let the depth test skip what they hide.
-                item.distance = glm::length(m.centre - view.cameraPosition);
-            }
-            item.indexCount += m.indexCount;
-            item.firstVertex = std::min(item.firstVertex, m.firstVertex);
-            item.lastVertex = std::max(item.lastVertex, m.lastVertex);
-            continue;
-        }
+    GLsizei gap = 0;
+    GLuint gapLo = 0, gapHi = 0;
+    auto flush = [&] {
         if (item.indexCount > 0) list.push_back(item);
         item.indexCount = 0;
+        gap = 0;
+    };
+    for (size_t i = first; i < end; ++i) {
+        const Member& m = g.members[i];
+        if (!m.drawnFrom(eye)) {
+            flush();
+            continue;
+        }
+        if (!m.facesTowards(view.cameraPosition) || !view.sphereWorthDrawing(m.centre, m.radius)) {
+            if (item.indexCount == 0) continue;
+            if (gap == 0) gapLo = m.firstVertex, gapHi = m.lastVertex;
+            gap += m.indexCount;
+            gapLo = std::min(gapLo, m.firstVertex);
+            gapHi = std::max(gapHi, m.lastVertex);
+            if (gap > kBridge) flush();
+            continue;
+        }
+        if (item.indexCount == 0) {
+            item.firstIndex = m.firstIndex;
+            item.firstVertex = m.firstVertex;
+            item.lastVertex = m.lastVertex;
+            // Sorted by its first object, not the whole cell: near runs
+            // first let the depth test skip what they hide.
+            item.distance = glm::length(m.centre - view.cameraPosition);
+        } else if (gap > 0) {
+            item.indexCount += gap;
+            item.firstVertex = std::min(item.firstVertex, gapLo);
+            item.lastVertex = std::max(item.lastVertex, gapHi);
+            gap = 0;
+        }
+        item.indexCount += m.indexCount;
+        item.firstVertex = std::min(item.firstVertex, m.firstVertex);
+        item.lastVertex = std::max(item.lastVertex, m.lastVertex);
     }
-    if (item.indexCount > 0) list.push_back(item);
+    flush();
 }
 
-void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
+void StaticBatches::collect(const FrameView& view, SceneLists& out) {
     if (!view.hasCamera) return;
+    for (Cell& c : cells_) {
+        const float d = distanceToBox(view.cameraPosition, c.lo, c.hi);
+        if (!c.picked || glm::length(view.cameraPosition - c.eye) > lodMargin(d)) c.eye = view.cameraPosition;
+        c.picked = true;
+    }
     for (const Group& g : groups_) {
         if (g.layer < 0 || g.layer >= 32 || !(view.cullingMask >> g.layer & 1u) || g.subs.empty()) continue;
+        const Vec3& eye = cells_[g.lodCell].eye;
         DrawItem item;
         item.mesh = &g.mesh;
         item.model = Mat4(1);
@@ -248,6 +353,28 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
             for (const Sub& s : g.subs) {
                 DrawItem caster = item;
                 caster.material = s.material;
+                if (g.ranged) {  // the versions this distance draws, as the view does
+                    caster.indexCount = 0;
+                    for (size_t i = alike ? 0 : s.first; i < (alike ? g.members.size() : s.end); ++i) {
+                        const Member& m = g.members[i];
+                        if (!m.drawnFrom(eye)) {
+                            if (caster.indexCount > 0) out.casters.push_back(caster);
+                            caster.indexCount = 0;
+                            continue;
+                        }
+                        if (caster.indexCount == 0) {
+                            caster.firstIndex = m.firstIndex;
+                            caster.firstVertex = m.firstVertex;
+                            caster.lastVertex = m.lastVertex;
+                        }
+                        caster.indexCount += m.indexCount;
+                        caster.firstVertex = std::min(caster.firstVertex, m.firstVertex);
+                        caster.lastVertex = std::max(caster.lastVertex, m.lastVertex);
+                    }
+                    if (caster.indexCount > 0) out.casters.push_back(caster);
+                    if (alike) break;
+                    continue;
+                }
                 caster.firstIndex = g.members[s.first].firstIndex;
                 caster.indexCount = 0;
                 caster.firstVertex = g.members[s.first].firstVertex;
@@ -266,9 +393,9 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) const {
             !g.cells->sees(g.cells->cellAt(view.cameraPosition), g.cell))
             continue;
         if (alike) {
-            collectRuns(g, 0, g.members.size(), g.subs.front().material, view, item, out);
+            collectRuns(g, 0, g.members.size(), g.subs.front().material, view, eye, item, out);
         } else {
-            for (const Sub& s : g.subs) collectRuns(g, s.first, s.end, s.material, view, item, out);
+            for (const Sub& s : g.subs) collectRuns(g, s.first, s.end, s.material, view, eye, item, out);
         }
     }
 }

@@ -15,6 +15,17 @@
 // given to it. A static part with VisibilityCells is grouped by that grid's
 // cells, and a cell the camera's cell cannot see is left out whole (the
 // shadow casters keep it: its shadow may fall where the camera looks).
+// Parts with a distance range (a model's near and far versions) are merged
+// with the rest of their cell, near versions first, then what is drawn at
+// every distance, then far versions, so that what one view draws stays in few
+// runs. Each part is picked by the distance from its object's origin, as a
+// single object is, but to where the camera was when its cell last picked:
+// a cell picks again once the camera has moved a margin (which grows with the
+// distance to the cell's bounds) from there, so a part at its switch
+// distance does not flicker between its versions. And each part's
+// triangles are split by the axis they face (walls, windows, roads: most of
+// a city), so that the ones facing away from the camera, which the
+// rasteriser would only set up to throw away, are mostly not given to it.
 #pragma once
 
 #include <unordered_set>
@@ -28,6 +39,9 @@
 #include "meshes.h"
 
 namespace sk::gfx {
+
+inline constexpr int kAnyFacing = 6, kFacings = 7;
+inline constexpr Vec3 kFacingAxes[kAnyFacing] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
 
 struct SceneLists;
 struct DrawItem;
@@ -52,8 +66,10 @@ public:
     void update(const std::vector<StaticGeometry*>& roots, uint64_t loadCount, MeshCache& meshes, const Material* fallback);
     // Puts the cells the camera sees into the frame's lists (all of them
     // into the shadow casters).
-    void collect(const FrameView& view, SceneLists& out) const;
+    void collect(const FrameView& view, SceneLists& out);
     size_t groupCount() const { return groups_.size(); }
+    // How far the camera moves before a cell `distance` metres away picks its versions again.
+    static float lodMargin(float distance) { return 1.0f + 0.05f * distance; }
 
 private:
     struct Member {
@@ -61,6 +77,25 @@ private:
         GLuint firstVertex, lastVertex;
         Vec3 centre;
         float radius;
+        Vec2 lodRange;
+        Vec3 origin;  // its object's, which its other versions share
+        int facing;   // the axis its triangles face (kFacingAxes), or kAnyFacing
+        float plane;  // the least of its corners' offsets along that axis
+        bool drawnFrom(const Vec3& eye) const {
+            if (lodRange == Vec2(0)) return true;
+            const float d = glm::length(origin - eye);
+            return d >= lodRange.x && (lodRange.y <= 0 || d < lodRange.y);
+        }
+        // Some of its triangles may face the eye: it is not behind all their planes.
+        bool facesTowards(const Vec3& eye) const {
+            return facing == kAnyFacing || glm::dot(kFacingAxes[facing], eye) >= plane - 1e-3f;
+        }
+    };
+    // A cell of the merge: its bounds and where the camera was when it picked versions.
+    struct Cell {
+        Vec3 lo{1e30f}, hi{-1e30f};
+        Vec3 eye{0};
+        bool picked = false;
     };
     // The members drawn with one material: members [first, end).
     struct Sub {
@@ -75,10 +110,13 @@ private:
         bool castShadows = true;
         const VisibilityCells* cells = nullptr;  // the grid the group is a cell of, if any
         int cell = -1;                           // its cell there; -1 outside the grid
+        size_t lodCell = 0;                      // its entry in cells_
+        bool ranged = false;                     // holds members with a distance range
     };
-    // Puts the runs of members [first, end) in view into `list`, drawn with `material`.
+    // Puts the runs of members [first, end) in view (their versions picked from `eye`) into `list`, drawn with
+    // `material`.
     static void collectRuns(const Group& g, size_t first, size_t end, const Material* material, const FrameView& view,
-                            const DrawItem& item, SceneLists& out);
+                            const Vec3& eye, const DrawItem& item, SceneLists& out);
     void rebuild(MeshCache& meshes, const Material* fallback);
     void release();
 
@@ -89,6 +127,7 @@ private:
     std::vector<const VisibilityCells*> grids_;  // per root, as merged
     uint64_t loadCount_ = ~0ull;
     std::vector<Group> groups_;
+    std::vector<Cell> cells_;
     std::unordered_set<const MeshRenderer*> members_;
 };
 

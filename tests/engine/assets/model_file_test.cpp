@@ -229,6 +229,15 @@ TEST(ModelFile, BrokenFilesAreRefusedWithTheFileAndPlaceNamed) {
          "has two parents"},
         {"mesh not an object", edit([](Glb& g) { g.json["meshes"][0] = 3; }), "'meshes' holds something that is not an object"},
         {"wrong value type", edit([](Glb& g) { g.json["nodes"][1]["name"] = 12; }), "node 1: 'name' has the wrong type"},
+        {"far version without a distance", edit([](Glb& g) { g.json["nodes"][1]["name"] = "Frame@far"; }),
+         "node 'Shelter/Frame@far': a far version is named '<name>@far<metres>' with a distance above 0"},
+        {"far version with a bad distance", edit([](Glb& g) { g.json["nodes"][1]["name"] = "Frame@far-3"; }),
+         "a far version is named"},
+        {"two far versions at one distance", edit([](Glb& g) {
+             g.json["nodes"][1]["name"] = "Frame@far40";
+             g.json["nodes"][2]["name"] = "Frame@far40.0";
+         }),
+         "two versions of 'Frame' start at the same distance"},
         {"unsupported interpolation", [](const auto&) {
              Glb t = Glb::of(fileBytes(modelPath("tree.glb")));
              t.json["animations"][0]["samplers"][0]["interpolation"] = "CUBICSPLINE";

@@ -197,6 +197,10 @@ TEST(ModelScene, BrokenReferencesRefuseTheSceneWithThePlaceNamed) {
          "component MeshRenderer: field 'mesh': models/bench.glb: no mesh named 'Sofa'"},
         {R"([ { "type": "MeshRenderer", "fields": { "mesh": "models/bench.glb#Bench[3]" } } ])",
          "component MeshRenderer: field 'mesh': models/bench.glb: mesh 'Bench' has 1 part(s), not 4"},
+        {R"([ { "type": "MeshRenderer", "fields": { "lodRange": [40, 20] } } ])",
+         "component MeshRenderer: field 'lodRange': the far end must be beyond the near one"},
+        {R"([ { "type": "MeshRenderer", "fields": { "lodRange": [-1, 0] } } ])",
+         "component MeshRenderer: field 'lodRange': the distances must be 0 or more"},
     };
     for (const Case& c : cases) {
         sktest::TestWorld w;
@@ -216,4 +220,34 @@ TEST(ModelScene, BrokenReferencesRefuseTheSceneWithThePlaceNamed) {
          errors);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].message, std::string(SK_DEFAULT_CONTENT_DIR) + "/models/missing.glb: cannot read the model file: no such file");
+}
+
+TEST(ModelScene, FarVersionsGetTheirDistancesFromTheFileAndCode) {
+    // A scene file's Model and one built in code give the parts the same ranges.
+    sktest::TestWorld w;
+    std::vector<SceneError> errors;
+    auto doc = read(R"({ "objects": [
+      { "name": "Corner", "components": [ { "type": "Model", "fields": { "path": "models/building_c_8f.glb" } } ] }
+    ] })", errors);
+    ASSERT_TRUE(doc) << joined(errors);
+    ASSERT_TRUE(buildScene(w.engine(), *doc, errors)) << joined(errors);
+    SceneObject& built = w.engine().createObject("Built");
+    auto& m = built.add<Model>();
+    m.path = "models/building_c_8f.glb";
+    std::string error;
+    ASSERT_TRUE(m.instantiate(&error)) << error;
+    const struct {
+        const char* part;
+        Vec2 range;
+    } parts[] = {{"BuildingC/Walls", {0, 60}},       {"BuildingC/Walls@far60", {60, 200}},
+                 {"BuildingC/Walls@far200", {200, 0}}, {"BuildingC/Windows", {0, 60}},
+                 {"BuildingC/Windows@far60", {60, 0}}, {"BuildingC/Roof", {0, 0}}};
+    for (const char* root : {"Corner/", "Built/"})
+        for (const auto& p : parts) {
+            SceneObject* o = w.engine().find(std::string(root) + p.part);
+            ASSERT_NE(o, nullptr) << root << p.part;
+            const auto& r = o->require<MeshRenderer>();
+            EXPECT_EQ(r.lodRange, p.range) << root << p.part;
+            EXPECT_NE(r.meshData(), nullptr) << root << p.part;
+        }
 }

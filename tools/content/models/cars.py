@@ -12,6 +12,7 @@ so the blinking can switch their glow apart.
 import math
 
 import kit
+import lod
 from figure_shapes import half_disc_x, loft_z, rounded_section, strip_x, x_cylinder, x_disc
 
 WHEEL_R = 0.32
@@ -58,7 +59,7 @@ def _doors(c):
     return front, (b0 + b1) / 2, min(back, c["c_pillar"] + 0.1)
 
 
-def hull(m, c):
+def hull(m, c, far=False):
     h = c["length"] / 2
     paint = c["paint"]
     front, mid, back = _doors(c)
@@ -78,8 +79,10 @@ def hull(m, c):
         near = abs(z) >= h - 0.09
         hw = HW - (0.1 if end else 0.02 if near else 0)
         y0 = 0.3 if end else 0.22
-        sections.append((z, rounded_section(hw, y0, top, 0.06, 0.12 if not end else 0.1)))
+        sections.append((z, rounded_section(hw, y0, top, 0.06, 0.12 if not end else 0.1, 1 if far else 3)))
     loft_z(m, sections, colour)
+    if far:
+        return  # the arches, seams, handles and chequers are a pixel or less
     # Wheel arches in the tyre colour behind each wheel.
     wz = c["wheelbase"] / 2
     for z in (wz, -wz):
@@ -152,7 +155,7 @@ def cabin(m, c):
     loft_z(m, [(z, section(yb, yt)) for z, yb, yt in stations], colour)
 
 
-def lamps(m, c):
+def lamps(m, c, far=False):
     h = c["length"] / 2
     for x0, x1 in ((-0.78, -0.52), (0.52, 0.78)):
         m.box((x0, 0.5, h - 0.06), (x1, 0.6, h + 0.012), "white")          # head lamps
@@ -162,6 +165,8 @@ def lamps(m, c):
     m.box((-0.86, 0.22, -h - 0.05), (0.86, 0.36, -h + 0.16), "asphalt", skip=("-y",))
     m.box((-0.24, 0.25, h + 0.05), (0.24, 0.34, h + 0.065), "white", skip=("-z",))  # number plates
     m.box((-0.24, 0.42, -h - 0.012), (0.24, 0.52, -h + 0.02), "yellow", skip=("+z",))
+    if far:
+        return
     zf = c["cabin"][0][0]
     paint = c["paint"]
     for side in (-1, 1):  # mirrors
@@ -176,9 +181,14 @@ def lamps(m, c):
         m.box((-0.2, ry + 0.09, -0.234), (0.2, ry + 0.16, -0.225), "tyre", skip=("+z",))
 
 
-def wheel(name, position, outward):
+def wheel(name, position, outward, far=False):
     m = kit.Mesh(name)
     x_out, x_in = outward * WHEEL_W / 2, -outward * WHEEL_W / 2
+    if far:  # eight sides and the rim
+        x_cylinder(m, (0, 0, 0), WHEEL_R, min(x_out, x_in), max(x_out, x_in), 8, "tyre", caps=(False, False),
+                   phase=0)
+        x_disc(m, x_out + outward * 0.004, 0, 0, 0.2, 6, "metal", outward)
+        return kit.Node(name, m, position)
     x_cylinder(m, (0, 0, 0), WHEEL_R, min(x_out, x_in), max(x_out, x_in), 16, "tyre", phase=0)
     # The rim, a hub cap and five dark bolts: the turning shows.
     x_disc(m, x_out + outward * 0.004, 0, 0, 0.2, 10, "metal", outward)
@@ -211,18 +221,29 @@ def light_bar(c):
                     children=[lamp("LightRed", "red", -0.31), lamp("LightBlue", "blue", 0.31)])
 
 
+# From 60 m a car is 45 pixels long: its far version keeps the outline and
+# the colours, with square-ish corners, plain wheels and no trim.
+FAR_AT = 60
+
+
 def build_one(key):
+    return lod.with_far(build_version(key), build_version(key, True), FAR_AT,
+                        shared=("HeadLights", "BackLights", "LightBar"))
+
+
+def build_version(key, far=False):
     c = CARS[key]
-    body = kit.Mesh(c["name"] + "Body")
-    hull(body, c)
+    suffix = "Far" if far else ""
+    body = kit.Mesh(c["name"] + "Body" + suffix)
+    hull(body, c, far)
     cabin(body, c)
-    lamps(body, c)
+    lamps(body, c, far)
     wz = c["wheelbase"] / 2
     hx = HW + 0.015 - WHEEL_W / 2
     children = [kit.Node("Body", body)]
     for name, x, z in (("WheelFL", -hx, wz), ("WheelFR", hx, wz), ("WheelRL", -hx, -wz), ("WheelRR", hx, -wz)):
-        w = wheel(name, (x, WHEEL_R, z), -1 if x < 0 else 1)
-        w.meshes[0].name = c["name"] + name
+        w = wheel(name, (x, WHEEL_R, z), -1 if x < 0 else 1, far)
+        w.meshes[0].name = c["name"] + name + suffix
         children.append(w)
     h = c["length"] / 2
     children.append(kit.Node("HeadLights", None, (0, 0.55, h + 0.02)))

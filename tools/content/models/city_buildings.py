@@ -9,6 +9,7 @@ import math
 
 import numpy as np
 
+import lod
 from city_bake import Prebaked
 from kit import Mesh, Node
 
@@ -20,9 +21,10 @@ class _Wall:
     """A frame on one face of the building: `o` the face's bottom-left corner
     seen from outside, `t` to the right, `n` outward."""
 
-    def __init__(self, o, t, n):
+    def __init__(self, o, t, n, far=0):
         self.o, self.t, self.n = np.array(o, float), np.array(t, float), np.array(n, float)
         self.up = np.array((0.0, 1.0, 0.0))
+        self.far = far  # the far versions (1, 2): relief flattened to its front faces
 
     def p(self, a, b, c=0.0):
         return tuple(self.o + self.t * a + self.up * b + self.n * c)
@@ -31,13 +33,17 @@ class _Wall:
         m.face([self.p(a0, b0, c), self.p(a1, b0, c), self.p(a1, b1, c), self.p(a0, b1, c)], colour,
                out=tuple(self.n))
 
-    def slab(self, m, a0, b0, a1, b1, c0, c1, colour, ends=True, under=True):
+    def slab(self, m, a0, b0, a1, b1, c0, c1, colour, ends=True, under=True, tall=False):
         """A block standing proud of the wall from c0 to c1: its front, top,
-        and (optionally) its ends and underside."""
+        and (optionally) its ends and underside. The first far version keeps
+        the shaded ends of a `tall` one (a pilaster's run the whole height)."""
         self.quad(m, a0, b0, a1, b1, c1, colour)
-        top = [self.p(a0, b1, c0), self.p(a1, b1, c0), self.p(a1, b1, c1), self.p(a0, b1, c1)]
-        m.face(top, colour, out=(0, 1, 0))
-        if under:
+        if self.far and not (tall and ends and self.far == 1):
+            return
+        if not self.far:
+            top = [self.p(a0, b1, c0), self.p(a1, b1, c0), self.p(a1, b1, c1), self.p(a0, b1, c1)]
+            m.face(top, colour, out=(0, 1, 0))
+        if under and not self.far:
             bot = [self.p(a0, b0, c0), self.p(a1, b0, c0), self.p(a1, b0, c1), self.p(a0, b0, c1)]
             m.face(bot, colour, out=(0, -1, 0))
         if ends:
@@ -46,20 +52,29 @@ class _Wall:
                        out=tuple(self.t * s))
 
     def window(self, wall, glass, a, b):
-        """A window centred at a, its bottom at b: frame, glass, sill."""
+        """A window centred at a, its bottom at b: frame, glass, sill. Far
+        away the sill is the frame's lower edge, one quad with it; further
+        still the frame goes, under a pixel wide."""
+        if self.far == 2:
+            self.quad(glass, a - WIN_W / 2, b, a + WIN_W / 2, b + WIN_H, 0.035, "glass")
+            return
+        if self.far:
+            self.quad(wall, a - WIN_W / 2 - 0.08, b - 0.14, a + WIN_W / 2 + 0.08, b + WIN_H + 0.08, 0.02, "white")
+            self.quad(glass, a - WIN_W / 2, b, a + WIN_W / 2, b + WIN_H, 0.035, "glass")
+            return
         self.quad(wall, a - WIN_W / 2 - 0.08, b - 0.08, a + WIN_W / 2 + 0.08, b + WIN_H + 0.08, 0.02, "white")
         self.quad(glass, a - WIN_W / 2, b, a + WIN_W / 2, b + WIN_H, 0.035, "glass")
         self.slab(wall, a - WIN_W / 2 - 0.12, b - 0.14, a + WIN_W / 2 + 0.12, b - 0.06, 0.0, 0.12, "white",
                   ends=False)
 
 
-def _walls(w, d):
+def _walls(w, d, far=0):
     """Front, right, back, left, each with its width."""
     hw, hd = w / 2, d / 2
-    return [(_Wall((-hw, 0, -hd), (1, 0, 0), (0, 0, -1)), w, "front"),
-            (_Wall((hw, 0, -hd), (0, 0, 1), (1, 0, 0)), d, "side"),
-            (_Wall((hw, 0, hd), (-1, 0, 0), (0, 0, 1)), w, "back"),
-            (_Wall((-hw, 0, hd), (0, 0, -1), (-1, 0, 0)), d, "side")]
+    return [(_Wall((-hw, 0, -hd), (1, 0, 0), (0, 0, -1), far), w, "front"),
+            (_Wall((hw, 0, -hd), (0, 0, 1), (1, 0, 0), far), d, "side"),
+            (_Wall((hw, 0, hd), (-1, 0, 0), (0, 0, 1), far), w, "back"),
+            (_Wall((-hw, 0, hd), (0, 0, -1), (-1, 0, 0), far), d, "side")]
 
 
 def _shopfront(wall, glass, f, width, fascia, awning, door_at):
@@ -84,21 +99,24 @@ def _shopfront(wall, glass, f, width, fascia, awning, door_at):
             top = [f.p(a0, 3.25, 0.12), f.p(a1, 3.25, 0.12), f.p(a1, 2.75, 1.3), f.p(a0, 2.75, 1.3)]
             wall.face(top, awning, out=tuple(f.n + np.array((0, 1.5, 0))))
             wall.face(list(reversed(top)), "roof", out=tuple(-f.n - np.array((0, 1.5, 0))))
+            if f.far:
+                continue
             for a in (a0, a1):
                 wall.face([f.p(a, 3.25, 0.12), f.p(a, 2.75, 1.3), f.p(a, 2.55, 1.3)], awning,
                           out=tuple(f.t * (1 if a == a1 else -1)))
 
 
 def building(name, modules, floors, depth, colour, fascia, awning=None, roof="flat", pilasters=False,
-             side_windows=True, door=1, trim="white"):
+             side_windows=True, door=1, trim="white", far=0):
     w, d = modules * MOD, depth
     top = SHOP + FLOOR * (floors - 1)
-    wall = Mesh(name + "Walls")
-    glass = Mesh(name + "Windows", material="Glass")
+    far_suffix = ("", "Far", "Far2")[far]
+    wall = Mesh(name + "Walls" + far_suffix)
+    glass = Mesh(name + "Windows" + far_suffix, material="Glass")
     hw, hd = w / 2, d / 2
     wall.box((-hw, 0, -hd), (hw, SHOP, hd), "roof", skip=("-y", "+y"))
     wall.box((-hw, SHOP, -hd), (hw, top, hd), colour, skip=("-y",) if roof == "flat" else ("-y", "+y"))
-    for f, width, kind in _walls(w, d):
+    for f, width, kind in _walls(w, d, far):
         if kind == "front":
             _shopfront(wall, glass, f, width, fascia, awning, door)
         elif kind == "back":
@@ -118,7 +136,7 @@ def building(name, modules, floors, depth, colour, fascia, awning=None, roof="fl
         if pilasters and kind == "front":
             for i in range(n + 1):
                 a = min(max(i * MOD, 0.2), width - 0.2)
-                f.slab(wall, a - 0.2, SHOP + 0.25, a + 0.2, top, 0.0, 0.12, trim, ends=True, under=False)
+                f.slab(wall, a - 0.2, SHOP + 0.25, a + 0.2, top, 0.0, 0.12, trim, ends=True, under=False, tall=True)
     roof_parts = []
     if roof == "flat":
         # Parapet: a white coping all round, and a plant room on the roof.
@@ -161,10 +179,25 @@ STYLES = [
 ]
 
 
+# Where the far versions take over: at 60 m the sills and the relief are
+# below a pixel at 720p and the frames' 8 cm about one; at 200 m the frames a
+# quarter of one (at 150 m their loss still showed on the slate block).
+FAR_AT, FAR2_AT = 60, 200
+
+
+def _levels(near, make):
+    """`near` with its far versions, `make(far)` building each (the glass is
+    the same in both)."""
+    return lod.with_far(lod.with_far(near, make(1), FAR_AT, shared=("Roof",)), make(2), FAR2_AT,
+                        shared=("Roof", "Windows"))
+
+
 def build_style(stem):
     for s, name, mods, floors, depth, colour, fascia, awning, roof, pil in STYLES:
         if s == stem:
-            return building(name, mods, floors, depth, colour, fascia, awning, roof, pil).finish()
+            near = building(name, mods, floors, depth, colour, fascia, awning, roof, pil)
+            return _levels(near, lambda far: building(name, mods, floors, depth, colour, fascia, awning, roof, pil,
+                                                      far=far))
     raise KeyError(stem)
 
 
@@ -227,4 +260,5 @@ def hotel():
     root.children += [Node("Canopy", can), Node("Sign", sign), Node("DoorDrum", drum),
                       Node("RevolvingDoor", door, position=(0, 0, -hd))]
     del w
-    return m.finish()
+    return _levels(m, lambda far: building(name, mods, floors, depth, "white", "navy", None, "flat", True, door=3,
+                                           trim="cream", far=far))

@@ -4,6 +4,7 @@ on the ground (y = 0) with its origin at the middle of its foot; the side
 facing the road is -Z."""
 import math
 
+import lod
 from kit import Mesh, Model, Node
 
 SIGNALS = {"SignalRed": "red", "SignalAmber": "yellow", "SignalGreen": "green"}
@@ -11,20 +12,28 @@ SIGNALS = {"SignalRed": "red", "SignalAmber": "yellow", "SignalGreen": "green"}
 
 def traffic_light():
     """A 3.4 m pole with the head facing the road; the three lamps are their
-    own nodes with their own materials so a script can light one."""
-    pole = Mesh("TrafficPole")
-    pole.cylinder((0, 0, 0), 0.2, 0.12, 8, "slate", caps=(False, True))
-    pole.cylinder((0, 0, 0), 0.07, 3.4, 8, "slate", caps=(False, True))
-    head = Mesh("TrafficHead")
+    own nodes with their own materials so a script can light one. From 60 m
+    (a lens is 4 pixels there) the pole and lenses have fewer sides and the
+    visors go; the far lenses draw with the same materials, so they light too."""
+    return lod.with_far(traffic_light_version(), traffic_light_version(True), 60)
+
+
+def traffic_light_version(far=False):
+    suffix = "Far" if far else ""
+    pole = Mesh("TrafficPole" + suffix)
+    if not far:
+        pole.cylinder((0, 0, 0), 0.2, 0.12, 8, "slate", caps=(False, True))
+    pole.cylinder((0, 0, 0), 0.07, 3.4, 4 if far else 8, "slate", caps=(False, not far))
+    head = Mesh("TrafficHead" + suffix)
     head.box((-0.2, 2.3, -0.25), (0.2, 3.35, 0.05), "navy")
-    for i in range(3):
+    for i in range(0 if far else 3):
         y = 3.15 - i * 0.33
         head.box((-0.17, y + 0.14, -0.45), (0.17, y + 0.17, -0.25), "navy")   # visor
     head.box((-0.32, 2.22, -0.04), (0.32, 3.43, -0.01), "white", skip=("+z",))  # backboard, a rim round the head
     kids = [Node("Pole", pole), Node("Head", head)]
     for i, (name, colour) in enumerate(SIGNALS.items()):
-        lamp = Mesh(name + "Lens", material=name)
-        lamp.cylinder((0, 0, 0), 0.13, 0.02, 10, colour, caps=(False, True))
+        lamp = Mesh(name + "Lens" + suffix, material=name)
+        lamp.cylinder((0, 0, 0), 0.13, 0.02, 5 if far else 10, colour, caps=(False, True))
         # The lens faces the road: a disc turned to face -Z.
         lamp_node = Node(name.replace("Signal", "Lamp"), lamp, position=(0, 3.15 - i * 0.33, -0.26),
                          rotation=(-math.sin(math.pi / 4), 0, 0, math.cos(math.pi / 4)))
@@ -35,8 +44,20 @@ def traffic_light():
 
 def fence():
     """A 3 m railing section, 1.1 m high, posts at both ends (sections share
-    them when laid end to end along x)."""
-    m = Mesh("Fence")
+    them when laid end to end along x). From 50 m (the rails a pixel high)
+    the posts, rails and uprights are flat on both faces."""
+    return lod.with_far(fence_version(), fence_version(True), 50)
+
+
+def fence_version(far=False):
+    m = Mesh("FenceFar" if far else "Fence")
+    if far:
+        for x0, y0, x1, y1 in ([(x - 0.05, 0, x + 0.05, 1.15) for x in (-1.5, 1.5)] +
+                               [(-1.45, y, 1.45, y + 0.06) for y in (0.15, 0.95)] +
+                               [(-1.2 + i * 0.3 - 0.02, 0.21, -1.2 + i * 0.3 + 0.02, 1.05) for i in range(9)]):
+            for z, out in ((-0.03, (0, 0, -1)), (0.03, (0, 0, 1))):
+                m.face([(x0, y0, z), (x1, y0, z), (x1, y1, z), (x0, y1, z)], "green", out=out)
+        return Model("Fence", [Node("Fence", m)], ao_radius=0.4)
     for x in (-1.5, 1.5):
         m.box((x - 0.05, 0, -0.05), (x + 0.05, 1.15, 0.05), "green", skip=("-y",))
     for y in (0.15, 0.95):
@@ -108,13 +129,21 @@ def edge_wall():
     """The world's boundary, one 36 m tile long along x: a grass verge, a
     stone wall 1.2 m high with piers every 6 m, and a hedge behind it. The
     road side is -Z; the wall's face is 0.4 m behind the origin. Its collider
-    is a tall box in the prefab, not these faces."""
+    is a tall box in the prefab, not these faces. From 80 m each pier and its
+    cap are one block."""
+    return lod.with_far(edge_wall_version(), edge_wall_version(True), 80, shared=("Verge", "Hedge"))
+
+
+def edge_wall_version(far=False):
     h = WALL_LEN / 2
-    wall = Mesh("EdgeWall")
+    wall = Mesh("EdgeWallFar" if far else "EdgeWall")
     wall.box((-h, 0, -0.4), (h, 1.2, 0.4), "cream", skip=("-y", "-x", "+x"))
     wall.box((-h, 1.2, -0.5), (h, 1.3, 0.5), "white", skip=("-x", "+x"))           # coping
     for i in range(6):
         x = -h + i * 6.0
+        if far:
+            wall.box((x - 0.05, 0, -0.6), (x + 0.65, 1.6, 0.6), "kerb", skip=("-y",))
+            continue
         wall.box((x, 0, -0.55), (x + 0.6, 1.5, 0.55), "kerb", skip=("-y",))
         wall.box((x - 0.05, 1.5, -0.6), (x + 0.65, 1.6, 0.6), "white", skip=())
     verge = Mesh("EdgeVerge")

@@ -14,6 +14,7 @@ collider) and one `Markings` mesh lifted 1.5 cm over the asphalt. Traffic
 keeps right, so stop lines and the bus bay are on the right of the lane."""
 import math
 
+import lod
 from city_bake import Prebaked
 from kit import Mesh, Node
 
@@ -58,7 +59,7 @@ def _fan(m, centre, ring, colour, y):
         _up(m, [centre, a, b], colour, y)
 
 
-def _quadrant(m, sx, sz, kind):
+def _quadrant(m, sx, sz, kind, arc=ARC):
     """One quarter of a tile, u along x away from the centre, v along z
     (u, v in [0, H]), mirrored into place by (sx, sz). kind: "corner" (arms
     along both axes, a kerb arc), "side" (the kerb runs along z), "end" (it
@@ -74,8 +75,8 @@ def _quadrant(m, sx, sz, kind):
         c = ROAD + RADIUS
         r = RADIUS - d
         pts = [(ROAD + d, H)]
-        for i in range(ARC + 1):
-            a = math.pi / 2 * i / ARC
+        for i in range(arc + 1):
+            a = math.pi / 2 * i / arc
             pts.append((c - r * math.cos(a), c - r * math.sin(a)))
         pts.append((H, ROAD + d))
         return pts
@@ -137,10 +138,15 @@ def _stop_line(m, arm):
         _rect(m, -d - 0.3, -ROAD + 0.2, -d, -0.1, "white")
 
 
-def _tile(name, quadrants, arms, marks=None):
-    ground = Mesh(name + "Ground")
+# From 100 m the kerb arcs have half the segments (their 12 m radius is 75
+# pixels there, the corners they cut a pixel).
+FAR_AT, FAR_ARC = 100, ARC // 2
+
+
+def _tile(name, quadrants, arms, marks=None, far=False):
+    ground = Mesh(name + "Ground" + ("Far" if far else ""))
     for (sx, sz), kind in quadrants.items():
-        _quadrant(ground, sx, sz, kind)
+        _quadrant(ground, sx, sz, kind, FAR_ARC if far else ARC)
     paint = Mesh(name + "Markings")
     if marks:
         marks(paint)
@@ -183,21 +189,28 @@ def crossing():
 def junction_t():
     """Through road along z, the branch to +x."""
     q = {(1, 1): "corner", (1, -1): "corner", (-1, 1): "side", (-1, -1): "side"}
-    return _tile("RoadJunctionT", q, ("+x",))
+    return lod.with_far(_tile("RoadJunctionT", q, ("+x",)), _tile("RoadJunctionT", q, ("+x",), far=True), FAR_AT,
+                        shared=("Markings",))
 
 
 def junction_x():
     q = {(1, 1): "corner", (1, -1): "corner", (-1, 1): "corner", (-1, -1): "corner"}
-    return _tile("RoadJunctionX", q, ("+z", "-z", "+x", "-x"))
+    arms = ("+z", "-z", "+x", "-x")
+    return lod.with_far(_tile("RoadJunctionX", q, arms), _tile("RoadJunctionX", q, arms, far=True), FAR_AT,
+                        shared=("Markings",))
 
 
 def bend():
     """A quarter turn from the -z edge to the +x edge about the tile corner
     (H, -H): the centre line at radius H, the inner kerb at 14.5 m."""
+    return lod.with_far(bend_version(), bend_version(True), FAR_AT, shared=("Markings",))
+
+
+def bend_version(far=False):
     name = "RoadBend"
-    g = Mesh(name + "Ground")
+    g = Mesh(name + "Ground" + ("Far" if far else ""))
     c = (H, -H)
-    seg = 12
+    seg = 6 if far else 12
 
     def arc(r):
         return [(c[0] - r * math.cos(math.pi / 2 * i / seg), c[1] + r * math.sin(math.pi / 2 * i / seg))

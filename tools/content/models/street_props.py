@@ -2,10 +2,23 @@
 Each stands on the pavement with its origin at the middle of its foot."""
 import math
 
+import lod
 from kit import Mesh, Model, Node
+
+# From 60 m these are a few pixels: fewer sides, no trim.
+FAR_AT = 60
 
 
 def litter_bin():
+    return lod.with_far(litter_bin_version(), litter_bin_version(True), FAR_AT)
+
+
+def litter_bin_version(far=False):
+    m = Mesh("LitterBinFar")
+    if far:
+        m.cylinder((0, 0, 0), 0.05, 0.9, 3, "slate", caps=(False, False))
+        m.cylinder((0, 0.35, -0.2), 0.23, 0.6, 6, "green", caps=(False, True), top_radius=0.25)
+        return Model("LitterBin", [Node("LitterBin", m)], ao_radius=0.5)
     m = Mesh("LitterBin")
     m.cylinder((0, 0, 0), 0.05, 0.9, 6, "slate", caps=(False, True))          # the post
     m.cylinder((0, 0.35, -0.2), 0.22, 0.55, 10, "green", top_radius=0.24)      # the bin, road side of the post
@@ -14,6 +27,14 @@ def litter_bin():
 
 
 def bollard():
+    return lod.with_far(bollard_version(), bollard_version(True), FAR_AT)
+
+
+def bollard_version(far=False):
+    if far:
+        m = Mesh("BollardFar")
+        m.cylinder((0, 0, 0), 0.1, 0.93, 4, "slate", caps=(False, True), top_radius=0.07)
+        return Model("Bollard", [Node("Bollard", m)], ao_radius=0.4)
     m = Mesh("Bollard")
     m.cylinder((0, 0, 0), 0.1, 0.85, 8, "slate", caps=(False, False))
     m.cylinder((0, 0.85, 0), 0.1, 0.08, 8, "slate", caps=(False, False), top_radius=0.06)
@@ -23,6 +44,16 @@ def bollard():
 
 
 def planter():
+    return lod.with_far(planter_version(), planter_version(True), FAR_AT)
+
+
+def planter_version(far=False):
+    if far:
+        box = Mesh("PlanterBoxFar")
+        box.box((-0.65, 0, -0.65), (0.65, 0.58, 0.65), "cream", skip=("-y",))
+        bush = Mesh("PlanterBushFar", ao_strength=0.35)
+        bush.cylinder((0, 0.58, 0), 0.5, 0.67, 5, "leaves_light", smooth=False, caps=(False, False), top_radius=0)
+        return Model("Planter", [Node("Planter", children=[Node("Box", box), Node("Bush", bush)])], ao_radius=0.6)
     box = Mesh("PlanterBox")
     box.box((-0.6, 0, -0.6), (0.6, 0.5, 0.6), "cream", skip=("-y", "+y"))
     box.box((-0.5, 0.4, -0.5), (0.5, 0.45, 0.5), "soil", skip=("-y",))

@@ -54,6 +54,12 @@ struct ModelNode {
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
     int mesh = -1;      // index into ModelFile::meshes
+    // The camera distances its mesh is drawn at, [x, y) metres (y = 0: no
+    // limit), from the naming rule of far versions: a node "Walls@far60" is
+    // drawn from 60 m on in place of its sibling "Walls", which stops there
+    // (several far versions each stop where the next one starts); in a model
+    // of one part the far versions are children of the part's node.
+    Vec2 lodRange{0, 0};
 };
 
 enum class ClipProperty { Position, Rotation, Scale };

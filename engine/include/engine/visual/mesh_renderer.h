@@ -37,6 +37,11 @@ public:
     std::string mesh;
     bool castShadows = true;
     bool receiveShadows = true;
+    // The camera distances it is drawn at, [x, y) metres; y = 0: no far
+    // limit. A model's near and far versions of a part get theirs from the
+    // file (docs/assets.md); a single object is measured from its origin, a
+    // merged static cell (StaticGeometry) from the cell's bounds.
+    Vec2 lodRange{0, 0};
 
     MeshRenderer() = default;
     MeshRenderer(const MeshRenderer& o);
@@ -48,6 +53,13 @@ public:
         t.field("materials", &MeshRenderer::slots_);
         t.field("castShadows", &MeshRenderer::castShadows);
         t.field("receiveShadows", &MeshRenderer::receiveShadows);
+        t.field("lodRange", &MeshRenderer::lodRange);
+        t.check(&MeshRenderer::checkFields);
+    }
+    std::string checkFields(std::string& field) const;
+    // Whether it is drawn with the camera `distance` metres away.
+    bool drawnAt(float distance) const {
+        return distance >= lodRange.x && (lodRange.y <= 0 || distance < lodRange.y);
     }
 
     // Drawn this frame: enabled and its object active in the hierarchy.
