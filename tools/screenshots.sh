@@ -20,9 +20,13 @@ mkdir -m 700 "$tmp/run"
 status=0
 while IFS= read -r scene; do
   file="$(printf '%s' "$scene" | tr '[:upper:] ' '[:lower:]_')${bot:+_$bot}.png"
-  # A fresh save for each scene, so every picture shows a first visit.
+  # A fresh save for each scene, so every picture shows a first visit; a bus
+  # level is opened as its selection screen opens it, with its number saved
+  # first (the ball-run tracks start at the first one).
+  level=()
+  if [[ "$scene" =~ ^Level([0-9]+)$ ]] && (( BASH_REMATCH[1] >= 11 )); then level=(--set "CurrentLevel=${BASH_REMATCH[1]}"); fi
   if "$game" --content "$root/content" --scene "$scene" --screenshot "$out/$file" --frames "$frame" \
-       ${bot:+--bot "$bot"} --save "$tmp/save-$file.json" > "$tmp/log" 2>&1; then
+       ${bot:+--bot "$bot"} "${level[@]}" --save "$tmp/save-$file.json" > "$tmp/log" 2>&1; then
     echo "docs/screenshots/$file"
   else
     echo "screenshots.sh: '$scene' failed:" >&2; cat "$tmp/log" >&2; status=1
