@@ -12,6 +12,12 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 # the compile time of g++ -O2 -g under the sanitizers, with stack traces that
 # still name every line. Benchmarks measure the Release build; under the
 # sanitizers they would only lengthen the build.
+# CMake resets a cache made with another compiler and drops the options given
+# with the change, which would leave an unsanitized build: start that one afresh.
+if [[ -f "$root/build-sanitize/CMakeCache.txt" ]] &&
+   ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$root/build-sanitize/CMakeCache.txt"; then
+  rm -rf "$root/build-sanitize"
+fi
 "$root/scripts/build.sh" "$root/build-sanitize" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" -DSK_SANITIZE=ON -DSK_BUILD_BENCH=OFF
 echo "== Release tests"
