@@ -49,6 +49,22 @@ sk::SceneObject& makeHammer(sk::Engine& e) {
     return root;
 }
 
+// Times whole frames of `engine`, whose animators are `count`: counters
+// allocs_per_frame and ns_per_animator.
+void timeFrames(benchmark::State& state, sk::Engine& engine, int count) {
+    uint64_t allocBefore = skalloc::allocations();
+    uint64_t frames = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        engine.frame(1.0f / 60.0f);
+        ++frames;
+    }
+    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    uint64_t allocs = skalloc::allocations() - allocBefore;
+    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
+    state.counters["ns_per_animator"] = frames ? ns / (static_cast<double>(frames) * count) : 0;
+}
+
 void BM_Animators(benchmark::State& state) {
     sk::log().setStdout(false);
     sk::Engine engine;
@@ -62,17 +78,7 @@ void BM_Animators(benchmark::State& state) {
     }
     // Warm up past one full pass: every renderer has made its own material copy.
     for (int i = 0; i < 120; ++i) engine.frame(1.0f / 60.0f);
-    uint64_t allocBefore = skalloc::allocations();
-    uint64_t frames = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        engine.frame(1.0f / 60.0f);
-        ++frames;
-    }
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    uint64_t allocs = skalloc::allocations() - allocBefore;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
-    state.counters["ns_per_animator"] = frames ? ns / (static_cast<double>(frames) * count) : 0;
+    timeFrames(state, engine, count);
     benchmark::DoNotOptimize(first.require<Hammer>().swings);
 }
 BENCHMARK(BM_Animators)->Unit(benchmark::kMicrosecond);
@@ -142,17 +148,7 @@ void BM_PeopleAnimators(benchmark::State& state) {
         if (i % 2) a.setBool("walk", true);
     }
     for (int i = 0; i < 60; ++i) engine.frame(1.0f / 60.0f);
-    uint64_t allocBefore = skalloc::allocations();
-    uint64_t frames = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        engine.frame(1.0f / 60.0f);
-        ++frames;
-    }
-    double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    uint64_t allocs = skalloc::allocations() - allocBefore;
-    state.counters["allocs_per_frame"] = frames ? static_cast<double>(allocs) / static_cast<double>(frames) : 0;
-    state.counters["ns_per_animator"] = frames ? ns / (static_cast<double>(frames) * count) : 0;
+    timeFrames(state, engine, count);
 }
 BENCHMARK(BM_PeopleAnimators)->Unit(benchmark::kMicrosecond);
 
