@@ -61,6 +61,11 @@ WorldImpl::WorldImpl(Engine& e) : engine(e) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // A moving object's broadphase box reaches half its size further along its
+    // motion, so a bus at speed re-enters the tree (and walks the static tree
+    // for new pairs) every few steps rather than every step. Pairs only come
+    // sooner; contacts and overlaps are still decided on the true shapes.
+    broadphase->setVelocityPrediction(0.5f);
     filter = std::make_unique<OverlapFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
