@@ -2,6 +2,8 @@
 // its ancestors, or a new parent must still reach the world by the next step,
 // however many of them move at once. Scenery with many fixed colliders and
 // shared meshes keeps naming the collider that was hit.
+#include <btBulletDynamicsCommon.h>
+
 #include "physics_fixture.h"
 
 using namespace sk;
@@ -111,6 +113,39 @@ TEST_F(PhysicsTest, SceneryNamesTheColliderThatWasHit) {
     }
     EXPECT_EQ(wallLog.count("begin wall7"), 1) << wallLog.summary();
     EXPECT_NEAR(onWall.transform().position().y, 1.25f, 0.05f);
+}
+
+
+// A fixed beam whose scale is animated every step (a laser gate) grows in
+// place: Bullet keeps its objects as they are, and the beam reaches a ball, a
+// ray and the ball's contacts at each new size.
+TEST_F(PhysicsTest, AFixedColliderScaledEveryStepGrowsInPlace) {
+    SceneObject& beam = box("beam", {0, 0.5f, 0}, Vec3(1), 0, false);
+    floor();
+    SceneObject& b = ball("ball", {5, 0.5f, 0}, 0.5f, 1);
+    auto& log = b.add<EventLog>();
+    steps(10);
+    btCollisionObjectArray& objects = world().bulletWorld()->getCollisionObjectArray();
+    const std::vector<btCollisionObject*> before(&objects[0], &objects[0] + objects.size());
+    ASSERT_EQ(log.count("begin beam"), 0) << log.summary();
+    RaycastHit hit;
+    EXPECT_FALSE(world().raycast({4, 5, 0}, {0, -1, 0}, 10, hit) && hit.collider->object().name() == "beam");
+
+    for (int i = 1; i <= 100; ++i) {
+        beam.transform().setLocalScale({1 + 0.1f * static_cast<float>(i), 1, 1});
+        steps(1);
+        ASSERT_EQ(std::vector<btCollisionObject*>(&objects[0], &objects[0] + objects.size()), before) << "step " << i;
+    }
+    ASSERT_TRUE(world().raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider->object().name(), "beam");
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+    EXPECT_EQ(log.count("begin beam"), 1) << log.summary();
+    EXPECT_GT(b.transform().position().x, 5.2f) << "pushed along by the growing beam";
+
+    // Shrunk back: the ray passes where it stood, and the ball rests apart.
+    beam.transform().setLocalScale(Vec3(1));
+    steps(2);
+    EXPECT_FALSE(world().raycast({4, 5, 0}, {0, -1, 0}, 10, hit) && hit.collider->object().name() == "beam");
 }
 
 }  // namespace
