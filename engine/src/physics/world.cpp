@@ -10,7 +10,27 @@
 
 namespace sk::phys {
 
-Pose worldPose(const SceneObject& o) { return Pose{o.transform().position(), o.transform().rotation()}; }
+// Position and rotation from one walk up the parent chain, with the steps and
+// rounding of Transform::position() and Transform::rotation() (a point taken
+// through each ancestor upwards; rotations multiplied and normalised from the
+// root down), which would walk it twice.
+Pose worldPose(const SceneObject& o) {
+    constexpr int kDepth = 16;
+    const Transform* chain[kDepth];
+    int n = 0;
+    const Transform& own = o.transform();
+    Vec3 p = own.localPosition();
+    for (const SceneObject* a = o.parent(); a; a = a->parent()) {
+        if (n == kDepth) return Pose{own.position(), own.rotation()};
+        const Transform& t = a->transform();
+        chain[n++] = &t;
+        p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+    }
+    if (n == 0) return Pose{p, own.localRotation()};
+    Quat q = chain[n - 1]->localRotation();
+    for (int i = n - 2; i >= 0; --i) q = glm::normalize(q * chain[i]->localRotation());
+    return Pose{p, glm::normalize(q * own.localRotation())};
+}
 
 
 // Called on every write to a marked transform: the world only takes note.
