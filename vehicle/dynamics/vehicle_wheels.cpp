@@ -262,8 +262,32 @@ void VehicleController::UpdateTransform(WheelData& wd) {
         }
         offset = hitGround ? wd.rayHit.distance - 0.95f * r : d + 0.05f * r;
     }
-    sk::Transform& mt = mesh->transform();
-    mt.setPositionAndRotation(
-        f.position - up * offset,
-        q * sk::quatFromEuler(sk::Vec3(wd.angularPosition * sk::kRad2Deg, wd.steerAngle, 0.0f)));
+    placeWheelMesh(mesh->transform(), f.position - up * offset,
+                   q * sk::quatFromEuler(sk::Vec3(wd.angularPosition * sk::kRad2Deg, wd.steerAngle, 0.0f)));
+}
+
+namespace {
+uint32_t chainVersions(const sk::SceneObject& o) {
+    uint32_t s = 0;
+    for (const sk::SceneObject* x = &o; x; x = x->parent()) s += x->transform().version() * 2654435761u + 1;
+    return s;
+}
+}  // namespace
+
+void VehicleController::placeWheelMesh(sk::Transform& mt, const sk::Vec3& position, const sk::Quat& rotation) {
+    mt.setPosition(position);
+    const sk::SceneObject* parent = mt.object().parent();
+    if (!parent) {
+        mt.setLocalRotation(rotation);
+        return;
+    }
+    // The four wheels hang under one parent: its rotation is walked up once,
+    // not once per wheel (the same inverse setRotation would take).
+    const uint32_t sig = chainVersions(*parent);
+    if (parent != m_meshParent || sig != m_meshParentSig) {
+        m_meshParent = parent;
+        m_meshParentSig = sig;
+        m_meshParentInverse = glm::inverse(parent->transform().rotation());
+    }
+    mt.setLocalRotation(m_meshParentInverse * rotation);
 }

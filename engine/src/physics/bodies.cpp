@@ -3,7 +3,9 @@
 // step with each other.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "engine/assert.h"
 #include "engine/log.h"
 #include "engine/visual/mesh_renderer.h"
 #include "physics/world_impl.h"
@@ -233,31 +235,46 @@ void WorldImpl::prepareMesh(ColliderState& s) {
         s.mesh = meshes.get(std::move(verts), std::move(idx));
 }
 
-void WorldImpl::buildShape(ColliderState& s) {
+// A new shape, or (in place) the old one destroyed and made again in its own
+// storage: Bullet's objects, compounds and pair algorithms point at it.
+template <class T, class... A>
+static T* emplaceShape(std::unique_ptr<btCollisionShape>& slot, bool inPlace, A... args) {
+    if (inPlace) {
+        T* old = static_cast<T*>(slot.get());
+        old->~T();
+        return new (old) T(args...);
+    }
+    slot = std::make_unique<T>(args...);
+    return static_cast<T*>(slot.get());
+}
+
+void WorldImpl::buildShape(ColliderState& s, bool inPlace) {
     Collider& c = *s.collider;
     SceneObject& o = c.object();
     Vec3 signedScale = o.transform().lossyScale();
     Vec3 sc = glm::abs(signedScale);
     s.scale = sc;
-    s.oldShape = std::move(s.shape);
-    if (s.mesh) s.oldMesh = std::move(s.mesh);
-    disposePending = true;
+    SK_ASSERT(!inPlace || (s.shape && s.kind != ColliderShape::Mesh), "physics: only a primitive shape is rebuilt in place");
+    if (!inPlace) {
+        s.oldShape = std::move(s.shape);
+        if (s.mesh) s.oldMesh = std::move(s.mesh);
+        disposePending = true;
+    }
     constexpr float kMin = 1e-3f;
     switch (s.kind) {
         case ColliderShape::Box: {
             Vec3 he = glm::max(static_cast<BoxCollider&>(c).size() * sc * 0.5f, Vec3(kMin));
-            auto box = std::make_unique<btBoxShape>(toBt(he));
+            btBoxShape* box = emplaceShape<btBoxShape>(s.shape, inPlace, toBt(he));
             box->setMargin(std::min(0.04f, 0.2f * std::min({he.x, he.y, he.z})));
             s.halfExtents = he;
             s.volume = 8 * he.x * he.y * he.z;
-            s.shape = std::move(box);
             break;
         }
         case ColliderShape::Sphere: {
             float r = std::max(static_cast<SphereCollider&>(c).radius() * std::max({sc.x, sc.y, sc.z}), kMin);
             s.radius = r;
             s.volume = 4.0f / 3.0f * kPi * r * r * r;
-            s.shape = std::make_unique<btSphereShape>(r);
+            emplaceShape<btSphereShape>(s.shape, inPlace, r);
             break;
         }
         case ColliderShape::Capsule: {
@@ -266,16 +283,17 @@ void WorldImpl::buildShape(ColliderState& s) {
             float radial = axis == 0 ? std::max(sc.y, sc.z) : axis == 1 ? std::max(sc.x, sc.z) : std::max(sc.x, sc.y);
             float r = std::max(cap.radius() * radial, kMin);
             float straight = std::max(cap.height() * sc[axis] - 2 * r, 0.0f);
+            SK_ASSERT(!inPlace || axis == s.axis, "physics: a capsule turned to another axis is rebuilt, not rescaled");
             s.axis = axis;
             s.radius = r;
             s.halfHeight = straight * 0.5f;
             s.volume = kPi * r * r * straight + 4.0f / 3.0f * kPi * r * r * r;
             if (axis == 0)
-                s.shape = std::make_unique<btCapsuleShapeX>(r, straight);
+                emplaceShape<btCapsuleShapeX>(s.shape, inPlace, r, straight);
             else if (axis == 1)
-                s.shape = std::make_unique<btCapsuleShape>(r, straight);
+                emplaceShape<btCapsuleShape>(s.shape, inPlace, r, straight);
             else
-                s.shape = std::make_unique<btCapsuleShapeZ>(r, straight);
+                emplaceShape<btCapsuleShapeZ>(s.shape, inPlace, r, straight);
             break;
         }
         case ColliderShape::Mesh: {
@@ -530,7 +548,7 @@ void WorldImpl::syncBeforeStep(Body& b, float dt) {
     if (sig != b.sig) {
         Pose now = worldPose(*b.owner);
         b.sig = sig;
-        if (b.owner->transform().lossyScale() != b.ownerScale) {
+        if (b.owner->transform().lossyScale() != b.ownerScale && !rescaleFixed(b)) {
             for (ColliderState* s : b.solids) s->shapeDirty = true;
             for (ColliderState* s : b.attached) s->shapeDirty = true;
             Pose keep = b.pose;
@@ -588,6 +606,45 @@ void WorldImpl::syncBeforeStep(Body& b, float dt) {
     b.w0 = b.rb->getAngularVelocity();
     b.c0 = b.rb->getCenterOfMassPosition();
     if (b.dynamic()) clampAngular(b);
+}
+
+// A fixed body whose scale is animated (a beam that grows and shrinks) takes
+// its new size in place: its shapes are made again where they stand and its
+// bounds refreshed, so Bullet keeps the object, its pairs and its manifolds,
+// and the world's object lists (whose change brings back Bullet's full
+// per-object passes for a step) stay as they are.
+bool WorldImpl::rescaleFixed(Body& b) {
+    if (b.rigid || b.follower || b.motion != Body::Motion::Static || !b.inWorld || b.dirty || !b.rb) return false;
+    for (const auto* list : {&b.solids, &b.attached})
+        for (const ColliderState* s : *list)
+            if (s->kind == ColliderShape::Mesh || !s->shape || s->shapeDirty || s->pending) return false;
+    for (const auto* list : {&b.solids, &b.attached})
+        for (ColliderState* s : *list) {
+            buildShape(*s, true);
+            placeLocal(*s, b);
+        }
+    // The body's shape is a compound or its one collider's own, as rebuild()
+    // chooses; a placement that would change that choice needs the rebuild.
+    const bool direct = b.solids.size() == 1 && glm::length(b.solids[0]->local.p - b.com) < 1e-6f &&
+                        std::fabs(b.solids[0]->local.q.w) > 1.0f - 1e-7f;
+    if (!b.solids.empty() && direct != !b.compound) return false;
+    ++colliderEpoch;
+    b.ownerScale = b.owner->transform().lossyScale();
+    if (b.compound) {
+        for (ColliderState* s : b.solids)
+            b.compound->updateChildTransform(s->childIndex, btTransform(toBt(s->local.q), toBt(s->local.p - b.com)),
+                                             false);
+        b.compound->recalculateLocalAabb();
+    }
+    if (!b.solids.empty()) world->updateSingleAabb(b.rb.get());
+    for (ColliderState* s : b.attached) {
+        if (!s->objectInWorld) continue;
+        const btTransform t = toBt(b.pose) * toBt(s->local);
+        s->object->setWorldTransform(t);
+        s->object->setInterpolationWorldTransform(t);
+        world->updateSingleAabb(s->object.get());
+    }
+    return true;
 }
 
 void WorldImpl::writeBack(Body& b) {

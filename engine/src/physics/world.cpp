@@ -10,7 +10,27 @@
 
 namespace sk::phys {
 
-Pose worldPose(const SceneObject& o) { return Pose{o.transform().position(), o.transform().rotation()}; }
+// Position and rotation from one walk up the parent chain, with the steps and
+// rounding of Transform::position() and Transform::rotation() (a point taken
+// through each ancestor upwards; rotations multiplied and normalised from the
+// root down), which would walk it twice.
+Pose worldPose(const SceneObject& o) {
+    constexpr int kDepth = 16;
+    const Transform* chain[kDepth];
+    int n = 0;
+    const Transform& own = o.transform();
+    Vec3 p = own.localPosition();
+    for (const SceneObject* a = o.parent(); a; a = a->parent()) {
+        if (n == kDepth) return Pose{own.position(), own.rotation()};
+        const Transform& t = a->transform();
+        chain[n++] = &t;
+        p = t.localPosition() + t.localRotation() * (t.localScale() * p);
+    }
+    if (n == 0) return Pose{p, own.localRotation()};
+    Quat q = chain[n - 1]->localRotation();
+    for (int i = n - 2; i >= 0; --i) q = glm::normalize(q * chain[i]->localRotation());
+    return Pose{p, glm::normalize(q * own.localRotation())};
+}
 
 
 // Called on every write to a marked transform: the world only takes note.
@@ -61,6 +81,11 @@ WorldImpl::WorldImpl(Engine& e) : engine(e) {
     config = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher = std::make_unique<Dispatcher>(config.get(), *this);
     broadphase = std::make_unique<btDbvtBroadphase>();
+    // A moving object's broadphase box reaches half its size further along its
+    // motion, so a bus at speed re-enters the tree (and walks the static tree
+    // for new pairs) every few steps rather than every step. Pairs only come
+    // sooner; contacts and overlaps are still decided on the true shapes.
+    broadphase->setVelocityPrediction(0.5f);
     filter = std::make_unique<OverlapFilter>();
     broadphase->getOverlappingPairCache()->setOverlapFilterCallback(filter.get());
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -293,7 +293,12 @@ public:
     void home(ColliderState& s);
     void unhome(ColliderState& s);
     void rebuild(Body& b);
-    void buildShape(ColliderState& s);
+    // `inPlace`: a box, sphere or capsule made again at its new scale where the
+    // old shape stands (same kind, same axis), so everything holding it keeps it.
+    void buildShape(ColliderState& s, bool inPlace = false);
+    // A fixed body's new scale taken without leaving Bullet; false when it
+    // needs a rebuild (meshes, a change of compound layout).
+    bool rescaleFixed(Body& b);
     // A mesh collider's triangles and their tree, built as it joins (while
     // the scene loads) rather than in the first step.
     void prepareMesh(ColliderState& s);

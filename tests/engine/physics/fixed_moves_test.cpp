@@ -2,6 +2,8 @@
 // its ancestors, or a new parent must still reach the world by the next step,
 // however many of them move at once. Scenery with many fixed colliders and
 // shared meshes keeps naming the collider that was hit.
+#include <btBulletDynamicsCommon.h>
+
 #include "physics_fixture.h"
 
 using namespace sk;
@@ -111,6 +113,51 @@ TEST_F(PhysicsTest, SceneryNamesTheColliderThatWasHit) {
     }
     EXPECT_EQ(wallLog.count("begin wall7"), 1) << wallLog.summary();
     EXPECT_NEAR(onWall.transform().position().y, 1.25f, 0.05f);
+}
+
+
+// Fixed beams whose scale is animated every step (a laser gate: a solid one
+// and a volume) grow in place: Bullet keeps its objects as they are, and each
+// beam reaches a ball, a ray and the ball's events at each new size.
+TEST_F(PhysicsTest, AFixedColliderScaledEveryStepGrowsInPlace) {
+    SceneObject& beam = box("beam", {0, 0.5f, 0}, Vec3(1), 0, false);
+    SceneObject& laser = volume("laser", {0, 0.5f, -5}, Vec3(1));
+    floor();
+    SceneObject& b = ball("ball", {5, 0.5f, 0}, 0.5f, 1);
+    SceneObject& target = ball("target", {5, 0.5f, -5}, 0.5f, 1);
+    auto& log = b.add<EventLog>();
+    auto& targetLog = target.add<EventLog>();
+    auto& laserLog = laser.add<EventLog>();
+    steps(10);
+    btCollisionObjectArray& objects = world().bulletWorld()->getCollisionObjectArray();
+    const std::vector<btCollisionObject*> before(&objects[0], &objects[0] + objects.size());
+    ASSERT_EQ(log.count("begin beam"), 0) << log.summary();
+    ASSERT_EQ(targetLog.count("enter laser"), 0) << targetLog.summary();
+    RaycastHit hit;
+    EXPECT_FALSE(world().raycast({4, 5, 0}, {0, -1, 0}, 10, hit) && hit.collider->object().name() == "beam");
+
+    for (int i = 1; i <= 100; ++i) {
+        const Vec3 scale{1 + 0.1f * static_cast<float>(i), 1, 1};
+        beam.transform().setLocalScale(scale);
+        laser.transform().setLocalScale(scale);
+        steps(1);
+        ASSERT_EQ(std::vector<btCollisionObject*>(&objects[0], &objects[0] + objects.size()), before) << "step " << i;
+        // The volume reaches the target's edge (x = 4.5) at a scale of 9.
+        ASSERT_EQ(targetLog.count("enter laser"), scale.x > 9.05f ? 1 : 0) << "step " << i;
+    }
+    ASSERT_TRUE(world().raycast({5, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider->object().name(), "beam");
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-4f);
+    EXPECT_EQ(log.count("begin beam"), 1) << log.summary();
+    EXPECT_GT(b.transform().position().x, 5.2f) << "pushed along by the growing beam";
+    EXPECT_EQ(laserLog.count("enter target"), 1) << laserLog.summary();
+
+    // Shrunk back: the ray passes where the beam stood, the target leaves the volume.
+    beam.transform().setLocalScale(Vec3(1));
+    laser.transform().setLocalScale(Vec3(1));
+    steps(2);
+    EXPECT_FALSE(world().raycast({4, 5, 0}, {0, -1, 0}, 10, hit) && hit.collider->object().name() == "beam");
+    EXPECT_EQ(targetLog.count("leave laser"), 1) << targetLog.summary();
 }
 
 }  // namespace

@@ -253,6 +253,8 @@ private:
     struct StepPoseScope;
     const WheelFrame& frameOf(const WheelData& wd);
     WheelFrame makeFrame(const WheelData& wd) const;
+    // Sets a visible wheel's world pose as Transform::setPositionAndRotation does.
+    void placeWheelMesh(sk::Transform& mt, const sk::Vec3& position, const sk::Quat& rotation);
     sk::Quat vehicleRotation() const;
     sk::RigidBody& body() const { return m_inStep ? *m_stepBody : m_rigidbody.deref(); }
 
@@ -295,6 +297,12 @@ private:
     sk::Vec3 m_stepPosition{0};
     sk::Vec3 m_stepScale{1};
     sk::RigidBody* m_stepBody = nullptr;
+    // The visible wheels' parent's world rotation, inverted, read once for the
+    // wheels that share it; `m_meshParentSig` (its chain's versions) tells
+    // when it is stale.
+    const sk::SceneObject* m_meshParent = nullptr;
+    uint32_t m_meshParentSig = 0;
+    sk::Quat m_meshParentInverse{1, 0, 0, 0};
     sk::PhysicsWorld* m_world = nullptr;
     // The wheels' handles, resolved once per step (index as m_wheelData).
     struct StepWheel {
