@@ -10,9 +10,11 @@ void rotate::describe(sk::TypeBuilder<rotate>& t) { t.field("speed", &rotate::sp
 void rotate::onFirstFrame() { trs = object().ref(); }
 
 void rotate::everyFrame() {
+    // Adding to the z of the world Euler angles (rotation = y * x * z) is the
+    // same as one more turn about the object's own z, so the angles need not be
+    // worked out and back each frame, nor the parents' rotations walked.
     sk::Transform& t = trs->transform();
-    const sk::Vec3 e = t.eulerAngles();
-    t.setEulerAngles(sk::Vec3(e.x, e.y, e.z + speed * deltaTime()));
+    t.setLocalRotation(t.localRotation() * sk::angleAxis(speed * deltaTime(), sk::Vec3(0, 0, 1)));
 }
 
 void RotatingPanel::describe(sk::TypeBuilder<RotatingPanel>& t) {

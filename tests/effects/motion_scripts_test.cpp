@@ -105,6 +105,18 @@ TEST_F(MotionTest, SpinnersTurnAtTheirRates) {
     const sk::Quat turned = glm::inverse(sk::quatFromEuler(Vec3(90, 0, 0))) * button.transform().rotation();
     EXPECT_NEAR(sk::eulerFromQuat(turned).z, 100, 0.1f) << "1000 degrees per second about its own z";
     EXPECT_NEAR(sk::deltaAngle(30, wheel.transform().eulerAngles().z), -4.5f, 0.05f) << "world z, -45 per second";
+    // Under a parent turned about two axes, as the angles read and written back say.
+    sk::SceneObject& leaning = object("Leaning");
+    leaning.transform().setEulerAngles(Vec3(40, 25, 0));
+    sk::SceneObject& fan = object("Fan", &leaning);
+    fan.transform().setLocalEulerAngles(Vec3(-20, 70, 15));
+    fan.add<rotate>().speed = 120;
+    frames(1);  // the first frame only takes the transform
+    const Vec3 e0 = fan.transform().eulerAngles();
+    frames(6);
+    const sk::Quat expected = sk::quatFromEuler(Vec3(e0.x, e0.y, e0.z + 12));
+    EXPECT_LT(sk::angleBetween(expected * Vec3(1, 0, 0), fan.transform().right()), 0.05f);
+    EXPECT_LT(sk::angleBetween(expected * Vec3(0, 1, 0), fan.transform().up()), 0.05f);
 }
 
 TEST_F(MotionTest, SlowMotionHalvesAScaleOfOneAndLeavesOthers) {

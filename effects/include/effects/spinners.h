@@ -16,7 +16,7 @@ public:
 class rotate : public sk::Behaviour {
     SK_TYPE(rotate, sk::Behaviour)
 public:
-    float speed = 0;     // degrees per second about the world z axis
+    float speed = 0;     // degrees per second added to the z of its world Euler angles
     sk::ObjectRef trs;   // its own object, taken on the first frame
 
     static void describe(sk::TypeBuilder<rotate>& t);
