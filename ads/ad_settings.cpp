@@ -18,7 +18,11 @@ bool readSeconds(const Json& v, float& out) {
     if (!v.is_number()) return false;
     const double d = v.get<double>();
     if (!std::isfinite(d) || d <= 0.0 || d > AdSettings::kMaxSeconds) return false;
-    out = static_cast<float>(d);
+    // A duration too small for a float (6e-52) would become 0: an advert that
+    // never starts its clock.
+    const float f = static_cast<float>(d);
+    if (!(f > 0.0f)) return false;
+    out = f;
     return true;
 }
 

@@ -78,6 +78,7 @@ TEST_F(AdsTest, ABrokenFileIsReportedOnceByNameAndTheDefaultsAreUsed) {
         {R"({"rewardedSeconds": -3})", "field 'rewardedSeconds' must be a number of seconds above 0 and at most 600 (found -3)"},
         {R"({"interstitialSeconds": "5"})", "field 'interstitialSeconds' must be a number"},
         {R"({"interstitialSeconds": 1e9})", "field 'interstitialSeconds' must be a number"},
+        {R"({"rewardedSeconds":6e-52})", "field 'rewardedSeconds' must be a number of seconds above 0 and at most 600"},
         // Numbers past a double once aborted every start; a repeated key kept its last value silently.
         {R"({"rewardedSeconds":1e400})", "it is not valid JSON (line 1, column 20: number overflow parsing '1e400')"},
         {R"({"rewardedSeconds":1e309})", "it is not valid JSON (line 1, column 20: number overflow"},
