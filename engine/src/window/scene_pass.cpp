@@ -39,7 +39,7 @@ bool ScenePass::Variant::build(GraphicsApi api, const char* name, const char* de
                     p.loc("uColor"),       p.loc("uEmission"),    p.loc("uLit"),          p.loc("uSunDir"),
                     p.loc("uSunColor"),    p.loc("uSkyAmbient"),  p.loc("uGroundAmbient"), p.loc("uShadowTexel"),
                     p.loc("uShadowMap"),   p.loc("uTex"),         p.loc("uCamPos"),       p.loc("uFogColor"),
-                    p.loc("uFog"),         p.loc("uPointCount"),  p.loc("uPointPos"),     p.loc("uPointColor")};
+                    p.loc("uFog"),         p.loc("uFogRay"),      p.loc("uPointCount"),  p.loc("uPointPos"),     p.loc("uPointColor")};
     return true;
 }
 
@@ -184,6 +184,10 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
     const float span = std::max(view.fogEnd - view.fogStart, 0.001f);
     fog_ = Vec2(1.0f / span, -view.fogStart / span);
     fogStart_ = view.fogStart;
+    const float tanY = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
+    const float tanX = tanY * static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
+    const Vec4 fogRay(2 * tanX / static_cast<float>(std::max(view.width, 1)),
+                      2 * tanY / static_cast<float>(std::max(view.height, 1)), -tanX, -tanY);
     Vec4 pos[4];
     Vec3 col[4];
     for (int i = 0; i < 4; ++i) {
@@ -203,6 +207,7 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
         glUniform1f(loc_.shadowTexel, view.shadowTexel);
         setVec3(loc_.camPos, view.cameraPosition);
         setVec3(loc_.fogColor, view.fogColor);
+        setVec4(loc_.fogRay, fogRay);
         glUniform1i(loc_.pointCount, view.pointCount);
         glUniform4fv(loc_.pointPos, 4, &pos[0].x);
         glUniform3fv(loc_.pointColor, 4, &col[0].x);

@@ -88,7 +88,7 @@ private:
 
     struct Locations {
         GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
-            shadowTexel, shadowMap, tex, camPos, fogColor, fog, pointCount, pointPos, pointColor;
+            shadowTexel, shadowMap, tex, camPos, fogColor, fog, fogRay, pointCount, pointPos, pointColor;
     };
     struct Variant {
         GlProgram program;

@@ -11,7 +11,8 @@ namespace sk::gfx::shaders {
 // and with the shadow map: a software rasteriser works out both sides of
 // every branch for every pixel, so what a draw does not use is compiled out.
 // The fog is worked out per pixel from the offset to the camera (linear
-// across a triangle, so a road's two far corners do not fog its near end);
+// across a triangle, so a road's two far corners do not fog its near end), or
+// lit per vertex, from the pixel's depth and place on the screen;
 // SK_NO_FOG leaves it out of draws that lie wholly before the fog starts.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -89,6 +90,7 @@ uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // fog = clamp(distance * x + y, 0, 1), eased; 0 for unlit surfaces
+uniform vec4 uFogRay;  // window pixel to the tangents of its view ray: xy * scale + offset
 uniform vec3 uCamPos;
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
@@ -119,7 +121,15 @@ vec3 fogged(vec3 c) {
 #ifdef SK_NO_FOG
     return c;
 #else
-    float f = clamp(sqrt(dot(vRel, vRel)) * uFog.x + uFog.y, 0.0, 1.0);
+#ifdef SK_VERTEX_LIT
+    // The distance from the pixel's view depth (1 / gl_FragCoord.w) along
+    // its ray through the screen: no offset to interpolate.
+    vec2 ray = gl_FragCoord.xy * uFogRay.xy + uFogRay.zw;
+    float dist = sqrt(1.0 + dot(ray, ray)) / gl_FragCoord.w;
+#else
+    float dist = sqrt(dot(vRel, vRel));
+#endif
+    float f = clamp(dist * uFog.x + uFog.y, 0.0, 1.0);
     return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
 #endif
 }
