@@ -39,21 +39,21 @@ bool ScenePass::Variant::build(GraphicsApi api, const char* name, const char* de
                     p.loc("uColor"),       p.loc("uEmission"),    p.loc("uLit"),          p.loc("uSunDir"),
                     p.loc("uSunColor"),    p.loc("uSkyAmbient"),  p.loc("uGroundAmbient"), p.loc("uShadowTexel"),
                     p.loc("uShadowMap"),   p.loc("uTex"),         p.loc("uCamPos"),       p.loc("uFogColor"),
-                    p.loc("uFog"),         p.loc("uPointCount"),  p.loc("uPointPos"),     p.loc("uPointColor")};
+                    p.loc("uFog"),         p.loc("uFogRay"),      p.loc("uPointCount"),  p.loc("uPointPos"),     p.loc("uPointColor")};
     return true;
 }
 
 bool ScenePass::init(GraphicsApi api, std::string& error) {
-    const char* const names[kModes][2] = {{"mesh, lit per vertex", "mesh, lit per vertex, textured"},
-                                          {"mesh", "mesh, textured"},
-                                          {"mesh, shadowed", "mesh, shadowed, textured"}};
-    const char* const defines[kModes][2] = {
-        {"#define SK_VERTEX_LIT 1\n", "#define SK_VERTEX_LIT 1\n#define SK_TEXTURED 1\n"},
-        {"", "#define SK_TEXTURED 1\n"},
-        {"#define SK_SHADOWS 1\n", "#define SK_SHADOWS 1\n#define SK_TEXTURED 1\n"}};
+    const char* const names[kModes] = {"mesh, lit per vertex", "mesh", "mesh, shadowed"};
+    const char* const modes[kModes] = {"#define SK_VERTEX_LIT 1\n", "", "#define SK_SHADOWS 1\n"};
     for (int m = 0; m < kModes; ++m)
-        for (int t = 0; t < 2; ++t)
-            if (!variants_[m][t].build(api, names[m][t], defines[m][t], error)) return false;
+        for (int f = 0; f < 2; ++f)
+            for (int t = 0; t < 2; ++t) {
+                const std::string name = std::string(names[m]) + (f ? "" : ", unfogged") + (t ? ", textured" : "");
+                const std::string defines = std::string(modes[m]) + (f ? "" : "#define SK_NO_FOG 1\n") +
+                                            (t ? "#define SK_TEXTURED 1\n" : "");
+                if (!variants_[m][f][t].build(api, name.c_str(), defines.c_str(), error)) return false;
+            }
     fallback_.setColor(Color{0.78f, 0.78f, 0.78f, 1});
     return true;
 }
@@ -108,6 +108,7 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
             item.castShadows = r->castShadows;
             item.mirrored = glm::dot(glm::cross(sx, sy), sz) < 0;
             item.distance = glm::length(centre - view.cameraPosition);
+            item.farthest = item.distance + radius;
             const Material* m = r->materialCount() ? r->sharedMaterial() : nullptr;
             item.material = m ? m : &fallback_;
             if (item.castShadows) out.casters.push_back(item);
@@ -142,7 +143,9 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
     for (const DrawItem& it : items) {
         const Material& m = *it.material;
         const GLuint tex = textures.get(m.texture());
-        const Variant& var = variants_[mode_][tex != textures.white() ? 1 : 0];
+        const bool lit = !isUnlit(m);
+        const bool fogged = lit && it.farthest > fogStart_;
+        const Variant& var = variants_[mode_][fogged ? 1 : 0][tex != textures.white() ? 1 : 0];
         if (&var != bound_) {
             bound_ = &var;
             var.program.use();
@@ -154,7 +157,6 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
         const Color c = m.color(), e = m.emissionColor();
         glUniform4f(loc_.color, c.r, c.g, c.b, c.a);
         glUniform3f(loc_.emission, e.r, e.g, e.b);
-        const bool lit = !isUnlit(m);
         glUniform1i(loc_.lit, lit ? 1 : 0);
         // Unlit surfaces (signs, glows) show their own colour at any distance.
         glUniform2f(loc_.fog, lit ? fog_.x : 0.0f, lit ? fog_.y : 0.0f);
@@ -181,13 +183,19 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
     mode_ = view.shadows ? kShadowed : view.pointCount > 0 ? kPixelLit : kVertexLit;
     const float span = std::max(view.fogEnd - view.fogStart, 0.001f);
     fog_ = Vec2(1.0f / span, -view.fogStart / span);
+    fogStart_ = view.fogStart;
+    const float tanY = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
+    const float tanX = tanY * static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
+    const Vec4 fogRay(2 * tanX / static_cast<float>(std::max(view.width, 1)),
+                      2 * tanY / static_cast<float>(std::max(view.height, 1)), -tanX, -tanY);
     Vec4 pos[4];
     Vec3 col[4];
     for (int i = 0; i < 4; ++i) {
         pos[i] = Vec4(view.points[static_cast<size_t>(i)].position, view.points[static_cast<size_t>(i)].range);
         col[i] = view.points[static_cast<size_t>(i)].color;
     }
-    for (const Variant& var : variants_[mode_]) {
+    for (const auto& fogged : variants_[mode_])
+    for (const Variant& var : fogged) {
         const Locations& loc_ = var.loc;
         var.program.use();
         setMat4(loc_.viewProj, view.viewProj);
@@ -199,13 +207,14 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
         glUniform1f(loc_.shadowTexel, view.shadowTexel);
         setVec3(loc_.camPos, view.cameraPosition);
         setVec3(loc_.fogColor, view.fogColor);
+        setVec4(loc_.fogRay, fogRay);
         glUniform1i(loc_.pointCount, view.pointCount);
         glUniform4fv(loc_.pointPos, 4, &pos[0].x);
         glUniform3fv(loc_.pointColor, 4, &col[0].x);
         glUniform1i(loc_.tex, 0);
         glUniform1i(loc_.shadowMap, 2);
     }
-    bound_ = &variants_[mode_][1];
+    bound_ = &variants_[mode_][1][1];
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);

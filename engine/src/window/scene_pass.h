@@ -30,6 +30,7 @@ struct DrawItem {
     Mat4 model{1};
     const Material* material = nullptr;
     float distance = 0;  // from the camera, for sorting
+    float farthest = 1e30f;  // no vertex lies farther from the camera (fog-free draws within the fog's start)
     bool castShadows = true;
     bool mirrored = false;
     // Part of the mesh's indices (a run of a merged static cell), which use
@@ -87,7 +88,7 @@ private:
 
     struct Locations {
         GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
-            shadowTexel, shadowMap, tex, camPos, fogColor, fog, pointCount, pointPos, pointColor;
+            shadowTexel, shadowMap, tex, camPos, fogColor, fog, fogRay, pointCount, pointPos, pointColor;
     };
     struct Variant {
         GlProgram program;
@@ -97,11 +98,14 @@ private:
     // The lighting of a frame: per vertex, per pixel (point lights), per
     // pixel with the shadow map.
     enum Mode { kVertexLit, kPixelLit, kShadowed, kModes };
-    // [mode][textured]
-    Variant variants_[kModes][2];
+    // [mode][fogged][textured]: a draw that lies wholly within the fog's
+    // start (or is unlit) leaves the fog out, and with it the per-pixel
+    // distance and its varyings.
+    Variant variants_[kModes][2][2];
     Mode mode_ = kVertexLit;
     const Variant* bound_ = nullptr;
     Vec2 fog_{0};
+    float fogStart_ = 0;
     Material fallback_{"Default"};
     StaticBatches statics_;
 

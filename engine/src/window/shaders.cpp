@@ -11,7 +11,9 @@ namespace sk::gfx::shaders {
 // and with the shadow map: a software rasteriser works out both sides of
 // every branch for every pixel, so what a draw does not use is compiled out.
 // The fog is worked out per pixel from the offset to the camera (linear
-// across a triangle, so a road's two far corners do not fog its near end).
+// across a triangle, so a road's two far corners do not fog its near end), or
+// lit per vertex, from the pixel's depth and place on the screen;
+// SK_NO_FOG leaves it out of draws that lie wholly before the fog starts.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,7 +36,7 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadow;
 out vec3 vLight;
-out vec3 vColor;  // the whole colour before fog, for untextured surfaces lit per vertex
+out vec4 vColor;  // the whole colour before fog and its alpha, for untextured surfaces lit per vertex
 out vec4 vTint;   // the vertex colour (palette and baked occlusion), white for shapes
 
 vec3 shoulder(vec3 c) {
@@ -59,10 +61,10 @@ void main() {
     vec3 n = normalize(vNormal);
     vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
     vec3 base = uColor.rgb * aColor.rgb;
-    vColor = uLit == 1 ? shoulder(base * vLight + uEmission) : base + uEmission;
+    vColor = vec4(uLit == 1 ? shoulder(base * vLight + uEmission) : base + uEmission, uColor.a * aColor.a);
 #else
     vLight = vec3(0.0);
-    vColor = vec3(0.0);
+    vColor = vec4(0.0);
 #endif
     gl_Position = uViewProj * w;
 }
@@ -74,7 +76,7 @@ in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadow;
 in vec3 vLight;
-in vec3 vColor;
+in vec4 vColor;
 in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -88,6 +90,7 @@ uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTex;
 uniform vec3 uFogColor;
 uniform vec2 uFog;  // fog = clamp(distance * x + y, 0, 1), eased; 0 for unlit surfaces
+uniform vec4 uFogRay;  // window pixel to the tangents of its view ray: xy * scale + offset
 uniform vec3 uCamPos;
 uniform int uPointCount;
 uniform vec4 uPointPos[4];
@@ -115,13 +118,25 @@ vec3 shoulder(vec3 c) {
 }
 
 vec3 fogged(vec3 c) {
-    float f = clamp(sqrt(dot(vRel, vRel)) * uFog.x + uFog.y, 0.0, 1.0);
+#ifdef SK_NO_FOG
+    return c;
+#else
+#ifdef SK_VERTEX_LIT
+    // The distance from the pixel's view depth (1 / gl_FragCoord.w) along
+    // its ray through the screen: no offset to interpolate.
+    vec2 ray = gl_FragCoord.xy * uFogRay.xy + uFogRay.zw;
+    float dist = sqrt(1.0 + dot(ray, ray)) / gl_FragCoord.w;
+#else
+    float dist = sqrt(dot(vRel, vRel));
+#endif
+    float f = clamp(dist * uFog.x + uFog.y, 0.0, 1.0);
     return mix(c, uFogColor, f * f * (3.0 - 2.0 * f));
+#endif
 }
 
 void main() {
 #if defined(SK_VERTEX_LIT) && !defined(SK_TEXTURED)
-    fragColor = vec4(fogged(vColor), uColor.a * vTint.a);
+    fragColor = vec4(fogged(vColor.rgb), vColor.a);
 #else
     vec4 base = uColor * vTint;
 #ifdef SK_TEXTURED

@@ -291,6 +291,10 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
     item.indexCount = 0;
     GLsizei gap = 0;
     GLuint gapLo = 0, gapHi = 0;
+    float gapFarthest = 0;
+    // How far the run's farthest member reaches: a run wholly before the
+    // fog's start is drawn without it.
+    auto reach = [&](const Member& m) { return glm::length(m.centre - view.cameraPosition) + m.radius; };
     auto flush = [&] {
         if (item.indexCount > 0) list.push_back(item);
         item.indexCount = 0;
@@ -304,8 +308,9 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
         }
         if (!m.facesTowards(view.cameraPosition) || !view.sphereWorthDrawing(m.centre, m.radius)) {
             if (item.indexCount == 0) continue;
-            if (gap == 0) gapLo = m.firstVertex, gapHi = m.lastVertex;
+            if (gap == 0) gapLo = m.firstVertex, gapHi = m.lastVertex, gapFarthest = 0;
             gap += m.indexCount;
+            gapFarthest = std::max(gapFarthest, reach(m));
             gapLo = std::min(gapLo, m.firstVertex);
             gapHi = std::max(gapHi, m.lastVertex);
             if (gap > kBridge) flush();
@@ -318,8 +323,10 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
             // Sorted by its first object, not the whole cell: near runs
             // first let the depth test skip what they hide.
             item.distance = glm::length(m.centre - view.cameraPosition);
+            item.farthest = 0;
         } else if (gap > 0) {
             item.indexCount += gap;
+            item.farthest = std::max(item.farthest, gapFarthest);
             item.firstVertex = std::min(item.firstVertex, gapLo);
             item.lastVertex = std::max(item.lastVertex, gapHi);
             gap = 0;
@@ -327,6 +334,7 @@ void StaticBatches::collectRuns(const Group& g, size_t first, size_t end, const 
         item.indexCount += m.indexCount;
         item.firstVertex = std::min(item.firstVertex, m.firstVertex);
         item.lastVertex = std::max(item.lastVertex, m.lastVertex);
+        item.farthest = std::max(item.farthest, reach(m));
     }
     flush();
 }
@@ -347,6 +355,7 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) {
         item.castShadows = g.castShadows;
         item.mirrored = false;
         item.distance = glm::length(g.mesh.centre - view.cameraPosition);
+        item.farthest = item.distance + g.mesh.radius;
         bool alike = true;
         for (const Sub& s : g.subs) alike = alike && drawsAlike(*s.material, *g.subs.front().material);
         if (item.castShadows)
