@@ -1,6 +1,7 @@
 """The canvas of "Level1": the ball's controls, the HUD, the pause menu, the
 objective dialog, the outcome screens and the overlays the level controller
 finds by name. Sizes on the 1280 x 720 reference canvas (docs/art.md)."""
+from ui_kit import bind, label, rect  # noqa: F401 (the theme's rects, labels and bindings)
 
 PANEL = [0.118, 0.165, 0.227, 0.85]   # #1E2A3A at 85 %
 ACCENT = [0.949, 0.725, 0.118, 1]     # #F2B91E
@@ -16,14 +17,6 @@ DD = "Canvas/BallDestroyed"
 OD = "Canvas/ObjectiveDialog"
 
 
-def rect(ax, ay, x, y, w, h, stretch=False):
-    if stretch:
-        return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
-                                             "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}}
-    return {"type": "UiRect", "fields": {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": [0.5, 0.5],
-                                         "anchoredPosition": [x, y], "sizeDelta": [w, h]}}
-
-
 def base(color=PANEL, slice_=24):
     f = {"sprite": "ui/round", "color": color}
     if slice_:
@@ -37,22 +30,6 @@ def icon(name, w, h, rot=0):
     if rot:
         o["transform"] = {"rotation": [0, 0, rot]}
     return o
-
-
-def label(name, text, ax, ay, x, y, w=300, h=60, size=24, enabled=True, active=True, align=4, color=WHITE, comps=None):
-    o = {"name": name, "components": [rect(ax, ay, x, y, w, h)] + (comps or []) +
-         [{"type": "TextLabel", "enabled": enabled, "fields": {"text": text, "fontSize": size, "alignment": align,
-                                                               "color": color}}]}
-    if not active:
-        o["active"] = False
-    return o
-
-
-def bind(target, typ, op, arg=None):
-    b = {"target": target, "type": typ, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
 
 
 def button(name, text, x, y, bindings, w=200, h=72):

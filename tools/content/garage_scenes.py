@@ -21,7 +21,11 @@ import json
 import math
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_scenes import bind, image, rect  # noqa: E402  (the front end's rects, images and bindings)
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
@@ -36,11 +40,6 @@ E = 24     # distance from the screen edges
 B = 50     # the advert banner strip at the bottom
 
 
-def rect(ax, ay, x, y, w, h, pivot=(0.5, 0.5)):
-    return {"type": "UiRect", "fields": {"anchorMin": [ax, ay], "anchorMax": [ax, ay], "pivot": list(pivot),
-                                         "anchoredPosition": [x, y], "sizeDelta": [w, h]}}
-
-
 def stretch():
     return {"type": "UiRect", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
                                          "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}}
@@ -50,13 +49,6 @@ def base(color=PANEL, slice_=24, raycast=True):
     f = {"sprite": "ui/round", "color": color}
     if slice_:
         f["slice"] = slice_
-    if not raycast:
-        f["raycastTarget"] = False
-    return {"type": "Image", "fields": f}
-
-
-def image(sprite, color=WHITE, raycast=False):
-    f = {"sprite": sprite, "color": color}
     if not raycast:
         f["raycastTarget"] = False
     return {"type": "Image", "fields": f}
@@ -78,13 +70,6 @@ def obj(name, comps=None, children=None, active=True, transform=None):
 def label(name, text, ax, ay, x, y, w, h, size=24, color=WHITE, align=4):
     return obj(name, [rect(ax, ay, x, y, w, h),
                       {"type": "TextLabel", "fields": {"text": text, "fontSize": size, "alignment": align, "color": color}}])
-
-
-def bind(target, typ, op, arg=None):
-    b = {"target": target, "type": typ, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
 
 
 def button(name, text, ax, ay, x, y, bindings, w=200, h=72, color=ACCENT, text_color=PANEL_SOLID, size=24,
