@@ -14,7 +14,12 @@ void rotate::everyFrame() {
     // same as one more turn about the object's own z, so the angles need not be
     // worked out and back each frame, nor the parents' rotations walked.
     sk::Transform& t = trs->transform();
-    t.setLocalRotation(t.localRotation() * sk::angleAxis(speed * deltaTime(), sk::Vec3(0, 0, 1)));
+    const float angle = speed * deltaTime();
+    if (angle != stepAngle_) {
+        stepAngle_ = angle;
+        step_ = sk::angleAxis(angle, sk::Vec3(0, 0, 1));
+    }
+    t.setLocalRotation(t.localRotation() * step_);
 }
 
 void RotatingPanel::describe(sk::TypeBuilder<RotatingPanel>& t) {

@@ -22,6 +22,12 @@ public:
     static void describe(sk::TypeBuilder<rotate>& t);
     void onFirstFrame() override;
     void everyFrame() override;
+
+private:
+    // The last frame's turn and its angle: frames mostly repeat both, so the
+    // quaternion is not worked out again from its sine and cosine.
+    float stepAngle_ = 0;
+    sk::Quat step_{1, 0, 0, 0};
 };
 
 class RotatingPanel : public sk::Behaviour {

@@ -35,14 +35,18 @@ public:
     static void invalidate(uint32_t index);  // handles read empty; slot stays taken
     static void release(uint32_t index, const Tracked* owner);  // slot returns to the free list
     static Tracked* lookup(uint32_t index, uint32_t gen) {
-        auto& s = slots();
-        return index < s.size() && s[index].gen == gen ? s[index].ptr : nullptr;
+        return index < size_ && data_[index].gen == gen ? data_[index].ptr : nullptr;
     }
-    static uint32_t generation(uint32_t index) { return slots()[index].gen; }
+    static uint32_t generation(uint32_t index) { return data_[index].gen; }
 
 private:
     static std::vector<Slot>& slots();
     static std::vector<uint32_t>& freeList();
+    // The slots' storage as of the last growth, so that a look-up (every handle
+    // dereference, many per frame) is a bounds check and a load, not a call.
+    // Constant-initialised: valid before any static constructor runs.
+    static inline Slot* data_ = nullptr;
+    static inline uint32_t size_ = 0;
 };
 }  // namespace detail
 

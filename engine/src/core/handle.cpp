@@ -7,7 +7,12 @@ namespace sk::detail {
 
 std::vector<Slot>& HandleTable::slots() {
     // Slot 0 is never handed out, so a zeroed handle is always empty.
-    static std::vector<Slot> s(1);
+    static std::vector<Slot> s = [] {
+        std::vector<Slot> v(1);
+        data_ = v.data();
+        size_ = 1;
+        return v;
+    }();
     return s;
 }
 
@@ -29,7 +34,9 @@ uint32_t HandleTable::acquire(Tracked* t) {
         return i;
     }
     s.push_back(Slot{t, 1});
-    return static_cast<uint32_t>(s.size() - 1);
+    data_ = s.data();
+    size_ = static_cast<uint32_t>(s.size());
+    return size_ - 1;
 }
 
 void HandleTable::invalidate(uint32_t index) {
