@@ -10,6 +10,8 @@
 // from there instead of being cast a second time.
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "vehicle/dynamics/ground_material.h"
 #include "vehicle/dynamics/vehicle_controller.h"
 #include "vehicle/dynamics/vehicle_math.h"
@@ -272,22 +274,44 @@ uint32_t chainVersions(const sk::SceneObject& o) {
     for (const sk::SceneObject* x = &o; x; x = x->parent()) s += x->transform().version() * 2654435761u + 1;
     return s;
 }
+
+// What Transform::inverseTransformPoint does at each step up the chain (a
+// zero scale reads as 0), as one affine map from world space into o's:
+// x -> linear * x + offset.
+void fromWorld(const sk::SceneObject& o, glm::mat3& linear, sk::Vec3& offset) {
+    const sk::Transform& t = o.transform();
+    const sk::Vec3 s = t.localScale();
+    const sk::Vec3 inv(s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0);
+    glm::mat3 m = glm::mat3_cast(glm::conjugate(t.localRotation()));
+    for (int c = 0; c < 3; ++c) m[c] *= inv;  // rows scaled: diag(inv) * R^-1
+    const sk::Vec3 b = -(m * t.localPosition());
+    if (const sk::SceneObject* p = o.parent()) {
+        fromWorld(*p, linear, offset);
+        linear = m * linear;
+        offset = m * offset + b;
+    } else {
+        linear = m;
+        offset = b;
+    }
+}
 }  // namespace
 
 void VehicleController::placeWheelMesh(sk::Transform& mt, const sk::Vec3& position, const sk::Quat& rotation) {
-    mt.setPosition(position);
     const sk::SceneObject* parent = mt.object().parent();
     if (!parent) {
+        mt.setPosition(position);
         mt.setLocalRotation(rotation);
         return;
     }
-    // The four wheels hang under one parent: its rotation is walked up once,
-    // not once per wheel (the same inverse setRotation would take).
+    // The four wheels hang under one parent: its chain is walked up once, not
+    // once per wheel and twice per wheel (setPosition, setRotation).
     const uint32_t sig = chainVersions(*parent);
     if (parent != m_meshParent || sig != m_meshParentSig) {
         m_meshParent = parent;
         m_meshParentSig = sig;
         m_meshParentInverse = glm::inverse(parent->transform().rotation());
+        fromWorld(*parent, m_meshParentLinear, m_meshParentOffset);
     }
+    mt.setLocalPosition(m_meshParentLinear * position + m_meshParentOffset);
     mt.setLocalRotation(m_meshParentInverse * rotation);
 }

@@ -37,6 +37,12 @@ public:
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
     void setLocalPosition(const Vec3& p);
     void setLocalRotation(const Quat& q);
+    // For a rotation already normalised by its maker (stored keys, a normalised
+    // blend): stored as it is, skipping the square root of setLocalRotation.
+    void setLocalRotationUnit(const Quat& q) {
+        localRotation_ = q;
+        moved();
+    }
     void setLocalScale(const Vec3& s);
     void setLocalEulerAngles(const Vec3& degrees) { setLocalRotation(quatFromEuler(degrees)); }
 

@@ -14,35 +14,51 @@ namespace {
 using detail::AnimProp;
 using detail::RtTrack;
 
-// The first key after time t (n past the last), starting from where the last
-// sample found it.
-uint32_t keyAfter(const float* times, uint32_t n, float t, uint32_t& cursor) {
+// Where the clock left the cursor's span: the first key after t, or the one
+// after that. Anything else searches.
+[[gnu::noinline]] uint32_t keyAfterMoved(const float* times, uint32_t n, float t, uint32_t& cursor) {
     const uint32_t c = cursor;
-    if (c <= n && (c == 0 || times[c - 1] <= t) && (c == n || t < times[c])) return c;
     if (c < n && times[c] <= t && (c + 1 == n || t < times[c + 1])) return cursor = c + 1;
     return cursor = static_cast<uint32_t>(std::upper_bound(times, times + n, t) - times);
 }
 
+// The first key after time t (n past the last), starting from where the last
+// sample found it.
+inline uint32_t keyAfter(const float* times, uint32_t n, float t, uint32_t& cursor) {
+    const uint32_t c = cursor;
+    if (c <= n && (c == 0 || times[c - 1] <= t) && (c == n || t < times[c])) return c;
+    return keyAfterMoved(times, n, t, cursor);
+}
+
 // Where a track stands at a time: on key `a` (b null), or between keys a and
-// b, u of the way.
+// b, u of the way. `held` names the span when the value is key `a` as it
+// stands (a single key, before the first or past the last, a stepped key, or
+// two equal keys), kNotHeld otherwise.
 struct Span {
     const float* a;
     const float* b;
     float u;
+    uint32_t held;
 };
+
+inline bool sameKey(const float* a, const float* b, uint32_t w) {
+    for (uint32_t i = 0; i < w; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
 
 inline Span spanAt(const detail::AnimRuntime& rt, RtTrack& tr, float t) {
     const float* values = rt.values.data() + tr.firstValue;
-    if (tr.constant) return {values, nullptr, 0};
+    if (tr.constant) return {values, nullptr, 0, 0};
     const float* times = rt.times.data() + tr.firstKey;
     const uint32_t n = tr.keyCount;
     const uint32_t w = tr.width;
     const uint32_t after = keyAfter(times, n, t, tr.cursor);
-    if (after == 0) return {values, nullptr, 0};
+    if (after == 0) return {values, nullptr, 0, 0};
     const float* a = values + (after - 1) * w;
-    if (after == n || tr.stepped) return {a, nullptr, 0};
+    if (after == n || tr.stepped || sameKey(a, a + w, w)) return {a, nullptr, 0, after};
     const float span = times[after] - times[after - 1];
-    return {a, a + w, span > 0 ? (t - times[after - 1]) / span : 1.0f};
+    return {a, a + w, span > 0 ? (t - times[after - 1]) / span : 1.0f, RtTrack::kNotHeld};
 }
 
 // The track's value at time t into out[0..width).
@@ -51,10 +67,20 @@ void sample(const detail::AnimRuntime& rt, RtTrack& tr, float t, float* out) {
     for (uint32_t i = 0; i < tr.width; ++i) out[i] = s.b ? s.a[i] + (s.b[i] - s.a[i]) * s.u : s.a[i];
 }
 
-Vec3 sampleVec3(const detail::AnimRuntime& rt, RtTrack& tr, float t) {
-    const Span s = spanAt(rt, tr, t);
+inline Vec3 valueVec3(const Span& s) {
     const Vec3 a(s.a[0], s.a[1], s.a[2]);
     return s.b ? a + (Vec3(s.b[0], s.b[1], s.b[2]) - a) * s.u : a;
+}
+
+// A held span sampled again on a transform nobody wrote since: the value is
+// there already.
+inline bool unchanged(const RtTrack& tr, const Span& s, const Transform& tf) {
+    return s.held != RtTrack::kNotHeld && s.held == tr.heldSpan && tf.version() == tr.seenVersion;
+}
+
+inline void noteSeen(RtTrack& tr, const Span& s, const Transform& tf) {
+    tr.heldSpan = s.held;
+    tr.seenVersion = tf.version();
 }
 
 }  // namespace
@@ -72,21 +98,29 @@ void Animator::applyTracks() {
         Transform& tf = o->transform();
         switch (tr.prop) {
             case AnimProp::Position: {
-                const Vec3 p = sampleVec3(rt, tr, time_);
+                const Span s = spanAt(rt, tr, time_);
+                if (unchanged(tr, s, tf)) continue;
+                const Vec3 p = valueVec3(s);
                 if (tf.localPosition() != p) tf.setLocalPosition(p);
+                noteSeen(tr, s, tf);
                 continue;
             }
             case AnimProp::Scale: {
-                const Vec3 sc = sampleVec3(rt, tr, time_);
+                const Span s = spanAt(rt, tr, time_);
+                if (unchanged(tr, s, tf)) continue;
+                const Vec3 sc = valueVec3(s);
                 if (tf.localScale() != sc) tf.setLocalScale(sc);
+                noteSeen(tr, s, tf);
                 continue;
             }
             case AnimProp::Rotation: {
                 // Keys are stored normalised (anim_rotation.h), so a held pose
                 // compares equal and writes nothing.
                 const Span s = spanAt(rt, tr, time_);
+                if (unchanged(tr, s, tf)) continue;
                 const Quat q = s.b ? detail::blendRotation(s.a, s.b, s.u) : Quat(s.a[3], s.a[0], s.a[1], s.a[2]);
-                if (tf.localRotation() != q) tf.setLocalRotation(q);
+                if (tf.localRotation() != q) tf.setLocalRotationUnit(q);
+                noteSeen(tr, s, tf);
                 continue;
             }
             default:

@@ -37,6 +37,14 @@ struct RtTrack {
     uint32_t clip, index;  // the definition, for sprite names
     uint32_t cursor;       // the first key after the time last sampled: clocks mostly move forward
     uint32_t name;         // material property, into names
+    // A transform track's last look at its target: the held span it sampled
+    // (kNotHeld if it was between two different keys) and the transform's
+    // version after it wrote or compared. The same held span on a transform
+    // nobody wrote since has the value already, so the frame skips the track.
+    uint32_t heldSpan = kNotHeld;
+    uint32_t seenVersion = 0;
+
+    static constexpr uint32_t kNotHeld = ~0u;
 };
 
 struct RtEvent {

@@ -205,6 +205,9 @@ void Animator::onEnable() {
         t.object = o;
         t.renderer = o->get<MeshRenderer>();
         t.image = o->get<Image>();
+        // What its tracks saw was another object's transform.
+        for (detail::RtTrack& tr : rt_->tracks)
+            if (tr.target == i) tr.heldSpan = detail::RtTrack::kNotHeld;
     }
     detail::AnimRuntime::add(*this);
     if (keepState_)

@@ -12,11 +12,14 @@ Quat angleAxis(float degrees, const Vec3& axis) {
     return glm::angleAxis(degrees * kDeg2Rad, axis / len);
 }
 
+// angleAxis about a unit axis, whose length and division by it change nothing.
+static Quat turnAbout(float degrees, const Vec3& unitAxis) { return glm::angleAxis(degrees * kDeg2Rad, unitAxis); }
+
 Quat quatFromEuler(const Vec3& d) {
     // Applied Z first, then X, then Y: q = qy * qx * qz.
-    Quat qx = angleAxis(d.x, Vec3(1, 0, 0));
-    Quat qy = angleAxis(d.y, Vec3(0, 1, 0));
-    Quat qz = angleAxis(d.z, Vec3(0, 0, 1));
+    Quat qx = turnAbout(d.x, Vec3(1, 0, 0));
+    Quat qy = turnAbout(d.y, Vec3(0, 1, 0));
+    Quat qz = turnAbout(d.z, Vec3(0, 0, 1));
     return qy * qx * qz;
 }
 

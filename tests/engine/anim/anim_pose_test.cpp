@@ -123,4 +123,62 @@ TEST(AnimatorRotation, AHeldPoseLeavesTheTransformAlone) {
     EXPECT_GT(head.transform().version(), v);
 }
 
+// A held value is not written again, but one the game changed meanwhile is put
+// back on the next frame, whichever way the track holds it.
+TEST(AnimatorRotation, AHeldValueMovedByTheGameIsPutBack) {
+    struct Case {
+        const char* what;
+        const char* property;
+        bool loop, stepped;
+        Array<Array<float>> keys;
+        Vec3 expect;  // position or scale, or Euler degrees
+    };
+    const Case cases[] = {
+        {"a single key", "position", true, false, {{0, 1, 2, 3}}, Vec3(1, 2, 3)},
+        {"two equal keys", "rotation", true, false, {{0, 0, 40, 0}, {1.5f, 0, 40, 0}, {2, 0, 90, 0}}, Vec3(0, 40, 0)},
+        {"a stepped key", "rotation", true, true, {{0, 0, 25, 0}, {1.5f, 0, 60, 0}}, Vec3(0, 25, 0)},
+        {"the end of a clip played once", "scale", false, false, {{0, 1, 1, 1}, {0.2f, 2, 3, 4}}, Vec3(2, 3, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sktest::TestWorld w;
+        Engine& e = w.engine();
+        SceneObject& root = e.createObject("Root");
+        SceneObject& part = e.createObject("Part", &root);
+        auto& a = root.add<Animator>();
+        AnimClip clip;
+        clip.name = "hold";
+        clip.loop = c.loop;
+        clip.length = 2;
+        AnimTrack track;
+        track.path = "Part";
+        track.property = c.property;
+        track.interpolation = c.stepped ? "stepped" : "linear";
+        track.keys = c.keys;
+        clip.tracks.push_back(track);
+        a.clips.push_back(clip);
+        a.build();
+        Transform& t = part.transform();
+        auto value = [&] {
+            const std::string p = c.property;
+            if (p == "position") return t.localPosition();
+            if (p == "scale") return t.localScale();
+            return t.localEulerAngles();
+        };
+        e.runFrames(5, 0.1f);
+        EXPECT_NEAR(glm::distance(value(), c.expect), 0, 1e-3f);
+        for (int round = 0; round < 2; ++round) {
+            const uint32_t v = t.version();
+            e.frame(0.1f);
+            EXPECT_EQ(t.version(), v) << "held: nothing written";
+            t.setLocalPosition(Vec3(9, 9, 9));
+            t.setLocalScale(Vec3(5, 5, 5));
+            t.setLocalEulerAngles(Vec3(0, 170, 0));
+            e.frame(0.1f);
+            EXPECT_NEAR(glm::distance(value(), c.expect), 0, 1e-3f) << "round " << round;
+        }
+        EXPECT_FALSE(w.logged("error"));
+    }
+}
+
 }  // namespace

@@ -303,6 +303,9 @@ private:
     const sk::SceneObject* m_meshParent = nullptr;
     uint32_t m_meshParentSig = 0;
     sk::Quat m_meshParentInverse{1, 0, 0, 0};
+    // World points into the parent's space, the chain's steps composed once.
+    glm::mat3 m_meshParentLinear{1.0f};
+    sk::Vec3 m_meshParentOffset{0};
     sk::PhysicsWorld* m_world = nullptr;
     // The wheels' handles, resolved once per step (index as m_wheelData).
     struct StepWheel {
