@@ -564,6 +564,7 @@ void WorldImpl::syncBeforeStep(Body& b, float dt) {
         b.writeBack = true;
     }
     if (b.motion == Body::Motion::Static) {
+        ++fixedEpoch;  // queued as moved: the wheels' ground may have changed
         // Fixed colliders: only a change of parent matters until they move.
         for (ColliderState* s : b.solids)
             if (s->collider->object().parent() != s->homedParent) s->pending = pendingWork = true;

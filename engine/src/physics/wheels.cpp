@@ -86,6 +86,12 @@ void WorldImpl::homeWheel(WheelState& w) {
     if (!b || !b->rigid) return;
     w.body = b;
     w.localKnown = false;
+    if (!b->ground) {
+        b->ground = std::make_unique<WheelGround>();
+        b->ground->triangles.reserve(WheelGround::kMaxTriangles);
+        b->ground->solids.reserve(WheelGround::kMaxSolids);
+    }
+    b->ground->valid = false;
     b->wheels.push_back(&w);
     b->sprungKnown = false;
     b->dirty = true;  // it must not sleep on its springs

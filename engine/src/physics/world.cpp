@@ -216,6 +216,7 @@ void WorldImpl::flush(bool dispose) {
 void WorldImpl::refreshBodyLists() {
     if (!bodyListsDirty) return;
     bodyListsDirty = false;
+    ++fixedEpoch;
     fixedBodies.clear();
     movingBodies.clear();
     for (auto& bp : bodies) {

@@ -144,6 +144,44 @@ struct WheelState {
     bool groundMoves = false;
 };
 
+// The fixed ground under a body's wheels, gathered over a box reaching a
+// margin beyond their rays so that the steps that follow need neither the
+// broadphase nor the meshes' trees for it (wheel_rays.cpp). Fixed colliders in
+// the box, in the order the broadphase found them; for meshes, their triangles
+// in the box (in the mesh's frame, in the order its tree gives them). Valid
+// while the rays stay in the box and no fixed collider joined, left, changed or
+// moved (the world's fixed epoch).
+struct GroundTriangle {
+    btVector3 v[3];
+    btVector3 lo, hi;
+};
+// A fixed box, sphere or capsule: where it stands, and its bounds.
+struct GroundSolid {
+    ColliderState* state = nullptr;
+    btTransform inv;     // world to the collider's frame
+    btMatrix3x3 basis;   // the collider's frame's rotation
+    btVector3 lo, hi;
+};
+struct WheelGround {
+    static constexpr int kMaxFixed = 32;
+    static constexpr size_t kMaxTriangles = 2048;
+    static constexpr size_t kMaxSolids = 256;
+    struct Entry {
+        btCollisionObject* object = nullptr;
+        bool mesh = false;
+        btTransform inv;  // meshes: world to the mesh's frame
+        uint32_t first = 0, count = 0;  // its triangles or its solids
+    };
+    bool valid = false;
+    uint64_t epoch = 0;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    Entry fixed[kMaxFixed];
+    int fixedCount = 0;
+    int marginLevel = 0;  // smaller boxes after one held too much
+    std::vector<GroundTriangle> triangles;
+    std::vector<GroundSolid> solids;
+};
+
 struct Body {
     enum class Motion : uint8_t { Static, Kinematic, Dynamic };
     WorldImpl* world = nullptr;
@@ -185,6 +223,7 @@ struct Body {
     // that the owner's signature and parent alone tell whether it moved.
     bool collidersOnOwner = false;
     SceneObject* fixedParent = nullptr;
+    std::unique_ptr<WheelGround> ground;  // bodies with wheels
     bool wheelsCast = false;  // the wheels were cast at the pose of signature wheelSig
     uint32_t wheelSig = 0;
     uint64_t wheelEpoch = 0;
@@ -222,6 +261,10 @@ public:
     uint64_t steps = 0;
     bool pendingWork = false;
     uint64_t colliderEpoch = 0;  // bumped whenever a collider joins, leaves or changes
+    // Bumped whenever a fixed body may have moved, been rebuilt, or a body
+    // joined or left the world: the wheels' cached ground is taken again.
+    uint64_t fixedEpoch = 0;
+    uint64_t groundEpoch() const { return colliderEpoch + fixedEpoch; }
     bool disposePending = false;  // records cut loose, shapes replaced: free at the next step
 
     MeshCache meshes;
@@ -345,6 +388,9 @@ public:
     // All wheels of one body, placed: one broadphase query and one walk of
     // each mesh's tree for all their rays (wheel_rays.cpp).
     void castWheelBatch(Body& b);
+    // The fixed ground around the rays' box [lo, hi] into the body's cache;
+    // false when even the smallest margin holds more than the cache takes.
+    bool gatherGround(Body& b, const btVector3& lo, const btVector3& hi);
     // The wheel's contact and force from its ray's hit (null: no ground).
     void wheelContact(WheelState& w, const RaycastHit* h, ColliderState* hs);
     void solveSprungMasses(Body& b);
