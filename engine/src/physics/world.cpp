@@ -170,6 +170,7 @@ void WorldImpl::colliderChanged(Collider& c) {
         s->trigger = c.isTrigger();
     }
     unhome(*s);
+    s->prepared = false;
     s->pending = true;
     s->shapeDirty = true;
     pendingWork = true;

@@ -63,6 +63,7 @@ int maskFor(int group);
 
 inline constexpr float kContactSlop = 0.01f;       // collision contact while separated by less
 inline constexpr float kTeleportSpeed = 60.0f;     // a follower moving faster than this jumps
+inline constexpr float kCosHalfJumpTurn = 0.7316888688738209f;  // cos(0.75): a turn over 1.5 rad jumps
 inline constexpr size_t kReserveEvents = 1024;
 inline constexpr size_t kReserveContacts = 4096;
 
@@ -78,6 +79,13 @@ struct Proxy {
     ColliderState* single = nullptr;  // Mesh and Trigger: their collider
 };
 
+// Where a mesh collider's triangles were read from, and how many there were.
+struct MeshSourceKey {
+    const void* from = nullptr;
+    size_t vertices = 0, indices = 0;
+    bool operator==(const MeshSourceKey&) const = default;
+};
+
 struct ColliderState {
     WorldImpl* world = nullptr;
     Collider* collider = nullptr;  // null once the component left the world
@@ -90,6 +98,11 @@ struct ColliderState {
     SceneObject* homedParent = nullptr;
     std::shared_ptr<const SharedMesh> mesh;     // Mesh: its triangles, outliving the shapes on them
     std::shared_ptr<const SharedMesh> oldMesh;  // kept as long as oldShape
+    // Mesh: `mesh` was made as the collider joined, from this source at this
+    // scale, and serves its first shape if they still stand.
+    bool prepared = false;
+    MeshSourceKey preparedFrom;
+    Vec3 preparedScale{1};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> oldShape;  // kept until the compound that used it is gone
     std::unique_ptr<btCollisionObject> object;  // Mesh and Trigger: their own world object
