@@ -462,6 +462,9 @@ void WorldImpl::rebuild(Body& b) {
     b.rb->setWorldTransform(t);
     b.rb->setInterpolationWorldTransform(t);
     b.rb->updateInertiaTensor();
+    b.lazyVelocity = !b.rigid && b.follower;
+    b.velocityStale = false;
+    b.snapLazy = false;
     if (!dyn) {
         b.rb->setLinearVelocity(btVector3(0, 0, 0));
         b.rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -636,8 +639,15 @@ void WorldImpl::syncBeforeStep(Body& b, float dt) {
         for (ColliderState* s : b.attached)
             if (s->objectInWorld) s->object->setWorldTransform(toBt(b.pose) * toBt(s->local));
     }
-    b.v0 = b.rb->getLinearVelocity();
-    b.w0 = b.rb->getAngularVelocity();
+    b.snapLazy = b.velocityStale;
+    if (b.snapLazy) {
+        b.snapFrom = b.kinFrom;
+        b.snapTo = b.kinTo;
+        b.snapStep = b.kinStep;
+    } else {
+        b.v0 = b.rb->getLinearVelocity();
+        b.w0 = b.rb->getAngularVelocity();
+    }
     b.c0 = b.rb->getCenterOfMassPosition();
     if (b.dynamic()) clampAngular(b);
 }

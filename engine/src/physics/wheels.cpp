@@ -200,6 +200,7 @@ void WorldImpl::wheelContact(WheelState& w, const RaycastHit* hp, ColliderState*
         vBody = toSk(w.body->rb->getVelocityInLocalPoint(rel));
     }
     if (hs && hs->body && hs->body->rb && hs->body->motion != Body::Motion::Static) {
+        hs->body->settleVelocity();
         btVector3 rel = toBt(h.point) - hs->body->rb->getCenterOfMassPosition();
         vGround = toSk(hs->body->rb->getVelocityInLocalPoint(rel));
     }

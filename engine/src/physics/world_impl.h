@@ -230,6 +230,19 @@ struct Body {
     uint32_t sigShown = 0;
     // Velocities before the step, for collision relative velocity.
     btVector3 v0{0, 0, 0}, w0{0, 0, 0}, c0{0, 0, 0};
+    // Followers: Bullet's kinematic velocities (from the last two poses) are
+    // worked out only when something reads them: contacts about to be solved,
+    // a wheel on it, an event (`SimWorld` keeps the poses, `settleVelocity`
+    // works them out exactly as Bullet's pass would have). `snap*`: the poses
+    // the snapshot above stands for while `snapLazy`.
+    bool lazyVelocity = false;
+    bool velocityStale = false;
+    btScalar kinStep = 0;
+    btTransform kinFrom, kinTo;
+    bool snapLazy = false;
+    btScalar snapStep = 0;
+    btTransform snapFrom, snapTo;
+    void settleVelocity();
     // The wheels' sprung masses hold while their places, the mass and the
     // centre of mass stay as they were solved for.
     // Fixed: every collider sits on the owner, homed under `fixedParent`, so
