@@ -177,8 +177,8 @@ struct GroundSolid {
 };
 struct WheelGround {
     static constexpr int kMaxFixed = 32;
-    static constexpr size_t kMaxTriangles = 2048;
-    static constexpr size_t kMaxSolids = 256;
+    static constexpr size_t kMaxTriangles = 1024;
+    static constexpr size_t kMaxSolids = 128;
     struct Entry {
         btCollisionObject* object = nullptr;
         bool mesh = false;
