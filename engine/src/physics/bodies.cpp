@@ -44,7 +44,7 @@ int groupFor(Body::Motion m) {
 // The triangles a mesh collider stands for, scaled; false (and a log line if
 // `report`) if it has none.
 bool gatherTriangles(const Collider& c, const Vec3& signedScale, std::vector<btScalar>& meshVerts,
-                     std::vector<int>& meshIdx, bool report) {
+                     std::vector<int>& meshIdx, bool report, bool* clean = nullptr) {
     const auto& mc = static_cast<const MeshCollider&>(c);
     const SceneObject& o = c.object();
     std::vector<Vec3> resolvedVerts;
@@ -84,6 +84,7 @@ bool gatherTriangles(const Collider& c, const Vec3& signedScale, std::vector<btS
         }
         meshIdx.insert(meshIdx.end(), {a, b, d});
     }
+    if (clean) *clean = !dropped && tris->size() % 3 == 0;
     if (report && (dropped || tris->size() % 3))
         log().printError("physics: mesh collider on '", o.name(), "': ", dropped,
                          " triangles with indices outside its ", nv, " vertices were left out");
@@ -92,6 +93,18 @@ bool gatherTriangles(const Collider& c, const Vec3& signedScale, std::vector<btS
         return false;
     }
     return true;
+}
+
+// What a mesh collider's triangles are read from, as gatherTriangles finds
+// it: its own arrays or its object's drawn mesh (null: a named mesh).
+MeshSourceKey meshSourceOf(const Collider& c) {
+    const auto& mc = static_cast<const MeshCollider&>(c);
+    if (!mc.vertices().empty()) return {mc.vertices().data(), mc.vertices().size(), mc.triangles().size()};
+    if (!mc.meshName().empty()) return {};
+    const MeshRenderer* r = c.object().get<MeshRenderer>();
+    const MeshData* d = r ? r->meshData() : nullptr;
+    if (!d) return {};
+    return {d, d->vertices.size(), d->indices.size()};
 }
 
 }  // namespace
@@ -231,8 +244,15 @@ void WorldImpl::prepareMesh(ColliderState& s) {
     if (s.kind != ColliderShape::Mesh || s.mesh || !s.collider) return;
     std::vector<btScalar> verts;
     std::vector<int> idx;
-    if (gatherTriangles(*s.collider, s.collider->object().transform().lossyScale(), verts, idx, false))
-        s.mesh = meshes.get(std::move(verts), std::move(idx));
+    const Vec3 scale = s.collider->object().transform().lossyScale();
+    bool clean = false;
+    if (!gatherTriangles(*s.collider, scale, verts, idx, false, &clean)) return;
+    s.mesh = meshes.get(std::move(verts), std::move(idx));
+    // Kept for the first shape when nothing it came from changed by then
+    // (and there was nothing to report about it).
+    s.preparedFrom = meshSourceOf(*s.collider);
+    s.preparedScale = scale;
+    s.prepared = clean && s.preparedFrom.from;
 }
 
 // A new shape, or (in place) the old one destroyed and made again in its own
@@ -255,6 +275,11 @@ void WorldImpl::buildShape(ColliderState& s, bool inPlace) {
     Vec3 sc = glm::abs(signedScale);
     s.scale = sc;
     SK_ASSERT(!inPlace || (s.shape && s.kind != ColliderShape::Mesh), "physics: only a primitive shape is rebuilt in place");
+    std::shared_ptr<const SharedMesh> prepared;
+    if (s.prepared && s.kind == ColliderShape::Mesh && signedScale == s.preparedScale &&
+        meshSourceOf(c) == s.preparedFrom)
+        prepared = s.mesh;
+    s.prepared = false;
     if (!inPlace) {
         s.oldShape = std::move(s.shape);
         if (s.mesh) s.oldMesh = std::move(s.mesh);
@@ -297,10 +322,14 @@ void WorldImpl::buildShape(ColliderState& s, bool inPlace) {
             break;
         }
         case ColliderShape::Mesh: {
-            std::vector<btScalar> meshVerts;
-            std::vector<int> meshIdx;
-            if (!gatherTriangles(c, signedScale, meshVerts, meshIdx, true)) break;
-            s.mesh = meshes.get(std::move(meshVerts), std::move(meshIdx));
+            if (prepared) {
+                s.mesh = std::move(prepared);
+            } else {
+                std::vector<btScalar> meshVerts;
+                std::vector<int> meshIdx;
+                if (!gatherTriangles(c, signedScale, meshVerts, meshIdx, true)) break;
+                s.mesh = meshes.get(std::move(meshVerts), std::move(meshIdx));
+            }
             s.shape = MeshCache::shapeOver(*s.mesh);
             s.shape->setMargin(kMeshMargin);
             s.volume = 0;
@@ -433,6 +462,9 @@ void WorldImpl::rebuild(Body& b) {
     b.rb->setWorldTransform(t);
     b.rb->setInterpolationWorldTransform(t);
     b.rb->updateInertiaTensor();
+    b.lazyVelocity = !b.rigid && b.follower;
+    b.velocityStale = false;
+    b.snapLazy = false;
     if (!dyn) {
         b.rb->setLinearVelocity(btVector3(0, 0, 0));
         b.rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -521,8 +553,12 @@ void WorldImpl::moveBody(Body& b, const Pose& to, bool jump, float dt) {
     }
     if (b.motion == Body::Motion::Kinematic && !jump) {
         float dist = glm::length(to.p - b.pose.p);
-        float turn = 2.0f * std::acos(std::min(1.0f, std::fabs(glm::dot(to.q, b.pose.q))));
-        if (dist > kTeleportSpeed * dt || turn > 1.5f) jump = true;
+        // A turn over 1.5 rad: 2 acos(|dot|) > 1.5, taken without the arc
+        // cosine away from the edge, where the comparison of cosines agrees.
+        const float c = std::min(1.0f, std::fabs(glm::dot(to.q, b.pose.q)));
+        const bool turned = std::fabs(c - kCosHalfJumpTurn) > 1e-4f ? c < kCosHalfJumpTurn
+                                                                    : 2.0f * std::acos(c) > 1.5f;
+        if (dist > kTeleportSpeed * dt || turned) jump = true;
     }
     btTransform t = shifted(to, b.com);
     b.rb->setWorldTransform(t);
@@ -564,6 +600,7 @@ void WorldImpl::syncBeforeStep(Body& b, float dt) {
         b.writeBack = true;
     }
     if (b.motion == Body::Motion::Static) {
+        ++fixedEpoch;  // queued as moved: the wheels' ground may have changed
         // Fixed colliders: only a change of parent matters until they move.
         for (ColliderState* s : b.solids)
             if (s->collider->object().parent() != s->homedParent) s->pending = pendingWork = true;
@@ -602,8 +639,15 @@ void WorldImpl::syncBeforeStep(Body& b, float dt) {
         for (ColliderState* s : b.attached)
             if (s->objectInWorld) s->object->setWorldTransform(toBt(b.pose) * toBt(s->local));
     }
-    b.v0 = b.rb->getLinearVelocity();
-    b.w0 = b.rb->getAngularVelocity();
+    b.snapLazy = b.velocityStale;
+    if (b.snapLazy) {
+        b.snapFrom = b.kinFrom;
+        b.snapTo = b.kinTo;
+        b.snapStep = b.kinStep;
+    } else {
+        b.v0 = b.rb->getLinearVelocity();
+        b.w0 = b.rb->getAngularVelocity();
+    }
     b.c0 = b.rb->getCenterOfMassPosition();
     if (b.dynamic()) clampAngular(b);
 }

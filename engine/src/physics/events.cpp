@@ -55,6 +55,17 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDisp
             return;
         }
     }
+    // The broadphase keeps a pair while the two leaves' fattened boxes overlap.
+    // When the objects' own boxes have come apart and the pair holds no
+    // manifold (a compound whose children met nothing), the narrowphase would
+    // find nothing and change nothing: every child box lies inside its
+    // object's box.
+    if (pair.m_algorithm && !TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax,
+                                                  pair.m_pProxy1->m_aabbMin, pair.m_pProxy1->m_aabbMax)) {
+        disp.scratch.resize(0);
+        pair.m_algorithm->getAllContactManifolds(disp.scratch);
+        if (disp.scratch.size() == 0) return;
+    }
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 

@@ -10,6 +10,10 @@ namespace sk::phys {
 // starts inside the shape.
 bool exactHit(const ColliderState& s, const btTransform& at, const btVector3& from, const btVector3& to, btScalar& t,
               btVector3& normal);
+// The same with the collider's frame given: `inv` takes world points into
+// it (at.inverse()), `basis` is at's rotation.
+bool exactHitIn(const ColliderState& s, const btTransform& inv, const btMatrix3x3& basis, const btVector3& from,
+                const btVector3& to, btScalar& t, btVector3& normal);
 // The collider's layer is in the mask.
 bool inMask(const ColliderState& s, uint32_t mask);
 

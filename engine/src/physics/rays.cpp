@@ -143,7 +143,11 @@ struct RayCallback final : public btCollisionWorld::RayResultCallback {
 // The exact hit of the segment from -> to on a primitive placed at `at`.
 bool exactHit(const ColliderState& s, const btTransform& at, const btVector3& from, const btVector3& to, btScalar& t,
               btVector3& normal) {
-    btTransform inv = at.inverse();
+    return exactHitIn(s, at.inverse(), at.getBasis(), from, to, t, normal);
+}
+
+bool exactHitIn(const ColliderState& s, const btTransform& inv, const btMatrix3x3& basis, const btVector3& from,
+                const btVector3& to, btScalar& t, btVector3& normal) {
     btVector3 p = inv * from;
     btVector3 d = inv * to - p;
     btVector3 n(0, 1, 0);
@@ -160,7 +164,7 @@ bool exactHit(const ColliderState& s, const btTransform& at, const btVector3& fr
             break;
         case ColliderShape::Mesh: return false;
     }
-    normal = at.getBasis() * n;
+    normal = basis * n;
     return true;
 }
 

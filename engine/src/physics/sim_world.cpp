@@ -1,6 +1,8 @@
 // The reduced per-object passes of the dynamics world (see sim_world.h).
 #include "physics/sim_world.h"
 
+#include "physics/world_impl.h"
+
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include <new>
@@ -115,16 +117,50 @@ void SimWorld::removeCollisionObject(btCollisionObject* o) {
     btDiscreteDynamicsWorld::removeCollisionObject(o);
 }
 
+namespace {
+
+// The body of a follower whose velocities are worked out when read.
+Body* lazyBody(const btCollisionObject* o) {
+    const Proxy* p = proxyOf(o);
+    return p && p->kind == ProxyKind::Solid && p->body && p->body->lazyVelocity && p->body->rb.get() == o ? p->body
+                                                                                                        : nullptr;
+}
+
+}  // namespace
+
 void SimWorld::saveKinematicState(btScalar timeStep) {
     if (fullPass_) {
         btDiscreteDynamicsWorld::saveKinematicState(timeStep);
+        for (btCollisionObject* o : movers_)
+            if (Body* b = lazyBody(o)) b->velocityStale = false;
         return;
     }
     for (btCollisionObject* o : movers_) {
         btRigidBody* body = btRigidBody::upcast(o);
-        if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+        Body* b = timeStep != 0 ? lazyBody(o) : nullptr;
+        if (!b) {
             body->saveKinematicState(timeStep);
+            continue;
+        }
+        // Bullet's pass without its velocities: the poses they come from are kept.
+        b->kinFrom = body->getInterpolationWorldTransform();
+        b->kinTo = body->getWorldTransform();
+        b->kinStep = timeStep;
+        b->velocityStale = true;
+        body->setInterpolationWorldTransform(b->kinTo);
     }
+}
+
+void SimWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    // The solver reads the velocities of the bodies in contact.
+    btDispatcher* d = getDispatcher();
+    for (int i = 0, n = d->getNumManifolds(); i < n; ++i) {
+        const btPersistentManifold* m = d->getManifoldByIndexInternal(i);
+        if (Body* b = lazyBody(m->getBody0())) b->settleVelocity();
+        if (Body* b = lazyBody(m->getBody1())) b->settleVelocity();
+    }
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
 }
 
 void SimWorld::updateAabbs() {

@@ -38,6 +38,7 @@ public:
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
 
 private:
     void refreshMovers();

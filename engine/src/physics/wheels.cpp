@@ -86,6 +86,12 @@ void WorldImpl::homeWheel(WheelState& w) {
     if (!b || !b->rigid) return;
     w.body = b;
     w.localKnown = false;
+    if (!b->ground) {
+        b->ground = std::make_unique<WheelGround>();
+        b->ground->triangles.reserve(WheelGround::kMaxTriangles);
+        b->ground->solids.reserve(WheelGround::kMaxSolids);
+    }
+    b->ground->valid = false;
     b->wheels.push_back(&w);
     b->sprungKnown = false;
     b->dirty = true;  // it must not sleep on its springs
@@ -194,6 +200,7 @@ void WorldImpl::wheelContact(WheelState& w, const RaycastHit* hp, ColliderState*
         vBody = toSk(w.body->rb->getVelocityInLocalPoint(rel));
     }
     if (hs && hs->body && hs->body->rb && hs->body->motion != Body::Motion::Static) {
+        hs->body->settleVelocity();
         btVector3 rel = toBt(h.point) - hs->body->rb->getCenterOfMassPosition();
         vGround = toSk(hs->body->rb->getVelocityInLocalPoint(rel));
     }

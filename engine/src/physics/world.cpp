@@ -71,7 +71,23 @@ Vec3 ColliderState::localCenter() const {
 
 Vec3 Body::velocityAt(const Vec3& p) const {
     if (!rb || motion == Motion::Static) return Vec3(0);
+    if (snapLazy) {
+        btVector3 v, w;
+        btTransformUtil::calculateVelocity(snapFrom, snapTo, snapStep, v, w);
+        return toSk(v + w.cross(toBt(p) - c0));
+    }
     return toSk(v0 + w0.cross(toBt(p) - c0));
+}
+
+void Body::settleVelocity() {
+    if (!velocityStale) return;
+    velocityStale = false;
+    btVector3 v, w;
+    btTransformUtil::calculateVelocity(kinFrom, kinTo, kinStep, v, w);
+    rb->setLinearVelocity(v);
+    rb->setAngularVelocity(w);
+    rb->setInterpolationLinearVelocity(v);
+    rb->setInterpolationAngularVelocity(w);
 }
 
 // ---- the world ---------------------------------------------------------------------
@@ -170,6 +186,7 @@ void WorldImpl::colliderChanged(Collider& c) {
         s->trigger = c.isTrigger();
     }
     unhome(*s);
+    s->prepared = false;
     s->pending = true;
     s->shapeDirty = true;
     pendingWork = true;
@@ -216,6 +233,7 @@ void WorldImpl::flush(bool dispose) {
 void WorldImpl::refreshBodyLists() {
     if (!bodyListsDirty) return;
     bodyListsDirty = false;
+    ++fixedEpoch;
     fixedBodies.clear();
     movingBodies.clear();
     for (auto& bp : bodies) {

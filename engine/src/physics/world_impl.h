@@ -63,6 +63,7 @@ int maskFor(int group);
 
 inline constexpr float kContactSlop = 0.01f;       // collision contact while separated by less
 inline constexpr float kTeleportSpeed = 60.0f;     // a follower moving faster than this jumps
+inline constexpr float kCosHalfJumpTurn = 0.7316888688738209f;  // cos(0.75): a turn over 1.5 rad jumps
 inline constexpr size_t kReserveEvents = 1024;
 inline constexpr size_t kReserveContacts = 4096;
 
@@ -78,6 +79,13 @@ struct Proxy {
     ColliderState* single = nullptr;  // Mesh and Trigger: their collider
 };
 
+// Where a mesh collider's triangles were read from, and how many there were.
+struct MeshSourceKey {
+    const void* from = nullptr;
+    size_t vertices = 0, indices = 0;
+    bool operator==(const MeshSourceKey&) const = default;
+};
+
 struct ColliderState {
     WorldImpl* world = nullptr;
     Collider* collider = nullptr;  // null once the component left the world
@@ -90,6 +98,11 @@ struct ColliderState {
     SceneObject* homedParent = nullptr;
     std::shared_ptr<const SharedMesh> mesh;     // Mesh: its triangles, outliving the shapes on them
     std::shared_ptr<const SharedMesh> oldMesh;  // kept as long as oldShape
+    // Mesh: `mesh` was made as the collider joined, from this source at this
+    // scale, and serves its first shape if they still stand.
+    bool prepared = false;
+    MeshSourceKey preparedFrom;
+    Vec3 preparedScale{1};
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> oldShape;  // kept until the compound that used it is gone
     std::unique_ptr<btCollisionObject> object;  // Mesh and Trigger: their own world object
@@ -144,6 +157,44 @@ struct WheelState {
     bool groundMoves = false;
 };
 
+// The fixed ground under a body's wheels, gathered over a box reaching a
+// margin beyond their rays so that the steps that follow need neither the
+// broadphase nor the meshes' trees for it (wheel_rays.cpp). Fixed colliders in
+// the box, in the order the broadphase found them; for meshes, their triangles
+// in the box (in the mesh's frame, in the order its tree gives them). Valid
+// while the rays stay in the box and no fixed collider joined, left, changed or
+// moved (the world's fixed epoch).
+struct GroundTriangle {
+    btVector3 v[3];
+    btVector3 lo, hi;
+};
+// A fixed box, sphere or capsule: where it stands, and its bounds.
+struct GroundSolid {
+    ColliderState* state = nullptr;
+    btTransform inv;     // world to the collider's frame
+    btMatrix3x3 basis;   // the collider's frame's rotation
+    btVector3 lo, hi;
+};
+struct WheelGround {
+    static constexpr int kMaxFixed = 32;
+    static constexpr size_t kMaxTriangles = 1024;
+    static constexpr size_t kMaxSolids = 128;
+    struct Entry {
+        btCollisionObject* object = nullptr;
+        bool mesh = false;
+        btTransform inv;  // meshes: world to the mesh's frame
+        uint32_t first = 0, count = 0;  // its triangles or its solids
+    };
+    bool valid = false;
+    uint64_t epoch = 0;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+    Entry fixed[kMaxFixed];
+    int fixedCount = 0;
+    int marginLevel = 0;  // smaller boxes after one held too much
+    std::vector<GroundTriangle> triangles;
+    std::vector<GroundSolid> solids;
+};
+
 struct Body {
     enum class Motion : uint8_t { Static, Kinematic, Dynamic };
     WorldImpl* world = nullptr;
@@ -179,12 +230,26 @@ struct Body {
     uint32_t sigShown = 0;
     // Velocities before the step, for collision relative velocity.
     btVector3 v0{0, 0, 0}, w0{0, 0, 0}, c0{0, 0, 0};
+    // Followers: Bullet's kinematic velocities (from the last two poses) are
+    // worked out only when something reads them: contacts about to be solved,
+    // a wheel on it, an event (`SimWorld` keeps the poses, `settleVelocity`
+    // works them out exactly as Bullet's pass would have). `snap*`: the poses
+    // the snapshot above stands for while `snapLazy`.
+    bool lazyVelocity = false;
+    bool velocityStale = false;
+    btScalar kinStep = 0;
+    btTransform kinFrom, kinTo;
+    bool snapLazy = false;
+    btScalar snapStep = 0;
+    btTransform snapFrom, snapTo;
+    void settleVelocity();
     // The wheels' sprung masses hold while their places, the mass and the
     // centre of mass stay as they were solved for.
     // Fixed: every collider sits on the owner, homed under `fixedParent`, so
     // that the owner's signature and parent alone tell whether it moved.
     bool collidersOnOwner = false;
     SceneObject* fixedParent = nullptr;
+    std::unique_ptr<WheelGround> ground;  // bodies with wheels
     bool wheelsCast = false;  // the wheels were cast at the pose of signature wheelSig
     uint32_t wheelSig = 0;
     uint64_t wheelEpoch = 0;
@@ -222,6 +287,10 @@ public:
     uint64_t steps = 0;
     bool pendingWork = false;
     uint64_t colliderEpoch = 0;  // bumped whenever a collider joins, leaves or changes
+    // Bumped whenever a fixed body may have moved, been rebuilt, or a body
+    // joined or left the world: the wheels' cached ground is taken again.
+    uint64_t fixedEpoch = 0;
+    uint64_t groundEpoch() const { return colliderEpoch + fixedEpoch; }
     bool disposePending = false;  // records cut loose, shapes replaced: free at the next step
 
     MeshCache meshes;
@@ -345,6 +414,9 @@ public:
     // All wheels of one body, placed: one broadphase query and one walk of
     // each mesh's tree for all their rays (wheel_rays.cpp).
     void castWheelBatch(Body& b);
+    // The fixed ground around the rays' box [lo, hi] into the body's cache;
+    // false when even the smallest margin holds more than the cache takes.
+    bool gatherGround(Body& b, const btVector3& lo, const btVector3& hi);
     // The wheel's contact and force from its ray's hit (null: no ground).
     void wheelContact(WheelState& w, const RaycastHit* h, ColliderState* hs);
     void solveSprungMasses(Body& b);

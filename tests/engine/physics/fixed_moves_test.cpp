@@ -162,3 +162,50 @@ TEST_F(PhysicsTest, AFixedColliderScaledEveryStepGrowsInPlace) {
 
 }  // namespace
 }  // namespace sktest
+
+namespace sktest {
+namespace {
+
+// A collider moved by its transform every step (a swinging hammer, a lift)
+// moves with the velocity of that move: the solver pushes with it, events
+// report it, and a wheel standing on it feels it.
+TEST_F(PhysicsTest, AColliderMovedEveryStepMovesWithTheVelocityOfItsMoves) {
+    SceneObject& pusher = box("pusher", {0, 10, 0}, Vec3(1), 0, false);
+    SceneObject& b = ball("ball", {1.6f, 10, 0}, 0.5f, 1);
+    auto& brb = b.require<RigidBody>();
+    brb.setUseGravity(false);
+    auto& blog = b.add<EventLog>();
+
+    SceneObject& lift = box("lift", {0, 0, 20}, {4, 0.2f, 4}, 0, false);
+    SceneObject& car = engine().createObject("car");
+    car.transform().setPosition({0, 1, 20});
+    car.add<RigidBody>().setKinematic(true);
+    SceneObject& w = engine().createObject("wheel", &car);
+    auto& wc = w.add<WheelCollider>();
+    wc.setRadius(0.4f);
+    wc.setSuspensionDistance(0.8f);
+    wc.setSprungMass(0);
+    JointSpring spring;
+    spring.spring = 0;
+    spring.damper = 1000;
+    wc.setSuspensionSpring(spring);
+
+    steps(1);
+    for (int i = 1; i <= 40; ++i) {
+        pusher.transform().setPosition({0.02f * i, 10, 0});  // 1 m/s along x
+        lift.transform().setPosition({0, 0.01f * i, 20});     // 0.5 m/s up
+        steps(1);
+    }
+    ASSERT_EQ(blog.count("begin pusher"), 1) << blog.summary();
+    // The ball, at rest, minus the pusher at 1 m/s.
+    EXPECT_NEAR(blog.begins[0].relativeVelocity.x, -1.0f, 0.02f);
+    EXPECT_GT(brb.velocity().x, 0.9f);
+    WheelHit hit;
+    ASSERT_TRUE(wc.getGroundHit(hit));
+    EXPECT_EQ(hit.collider.get(), lift.get<BoxCollider>());
+    // Only the damper pushes: 1000 N s/m at the lift's 0.5 m/s.
+    EXPECT_NEAR(hit.force, 500.0f, 10.0f);
+}
+
+}  // namespace
+}  // namespace sktest

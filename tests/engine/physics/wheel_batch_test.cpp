@@ -37,6 +37,27 @@ SceneObject& mesh(Engine& e, const char* name, std::vector<Vec3> v, std::vector<
     return o;
 }
 
+// Each wheel's hit against a single ray cast along its ray; the number of
+// wheels that stand on something.
+int expectHitsOfSingleRays(PhysicsWorld& world, const std::vector<WheelCollider*>& wheels, const RigidBody& rb,
+                           const char* where) {
+    int grounded = 0;
+    for (WheelCollider* w : wheels) {
+        RaycastHit single;
+        const bool hitAlone = world.raycast(w->lastRayOrigin(), w->lastRayDirection(), w->lastRayLength(), single,
+                                            kDefaultRaycastLayers, &rb);
+        WheelHit hit;
+        const bool hitTogether = w->getGroundHit(hit);
+        EXPECT_EQ(hitTogether, hitAlone) << where << " x=" << w->lastRayOrigin().x;
+        if (!hitAlone || !hitTogether) continue;
+        ++grounded;
+        EXPECT_LT(glm::length(hit.point - single.point), 1e-5f) << where << " x=" << w->lastRayOrigin().x;
+        EXPECT_LT(glm::length(hit.normal - single.normal), 1e-5f) << where << " x=" << w->lastRayOrigin().x;
+        EXPECT_EQ(hit.collider.get(), single.collider.get()) << where << " x=" << w->lastRayOrigin().x;
+    }
+    return grounded;
+}
+
 TEST_P(WheelBatch, EveryWheelHitsWhatItsOwnRayHits) {
     const Ground& g = GetParam();
     g.build(*this, engine());
@@ -55,21 +76,7 @@ TEST_P(WheelBatch, EveryWheelHitsWhatItsOwnRayHits) {
         wheels.push_back(&wc);
     }
     steps(2);
-    int grounded = 0;
-    for (WheelCollider* w : wheels) {
-        RaycastHit single;
-        const bool hitAlone = world().raycast(w->lastRayOrigin(), w->lastRayDirection(), w->lastRayLength(), single,
-                                              kDefaultRaycastLayers, &rb);
-        WheelHit hit;
-        const bool hitTogether = w->getGroundHit(hit);
-        ASSERT_EQ(hitTogether, hitAlone) << w->lastRayOrigin().x;
-        if (!hitAlone) continue;
-        ++grounded;
-        EXPECT_LT(glm::length(hit.point - single.point), 1e-5f) << w->lastRayOrigin().x;
-        EXPECT_LT(glm::length(hit.normal - single.normal), 1e-5f) << w->lastRayOrigin().x;
-        EXPECT_EQ(hit.collider.get(), single.collider.get()) << w->lastRayOrigin().x;
-    }
-    EXPECT_EQ(grounded, g.grounded);
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, g.name), g.grounded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,6 +146,86 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         Ground{"Nothing", 0, [](WheelBatch&, Engine&) {}}),
     [](const ::testing::TestParamInfo<Ground>& i) { return std::string(i.param.name); });
+
+// The fixed ground found around the wheels is kept for the steps that follow:
+// the wheels must still see what single rays see after the car drives on
+// within it and out of it, and after the fixed ground under it changes.
+TEST_F(PhysicsTest, WheelsKeepSeeingWhatSingleRaysSeeAsTheGroundAroundThemChanges) {
+    // A bumpy strip of small triangles along x, with a step of boxes further on.
+    std::vector<Vec3> v;
+    std::vector<int> t;
+    for (int z = 0; z <= 6; ++z)
+        for (int x = 0; x <= 120; ++x)
+            v.push_back({-10.0f + 0.5f * x, 0.3f + 0.08f * std::sin(1.7f * x + z), -1.5f + 0.5f * z});
+    for (int z = 0; z < 6; ++z)
+        for (int x = 0; x < 120; ++x) {
+            int a = z * 121 + x, b = a + 1, c = a + 121, d = c + 1;
+            t.insert(t.end(), {a, c, d, a, d, b});
+        }
+    engine().createObject("strip").add<MeshCollider>().setMesh(std::move(v), std::move(t));
+    SceneObject& kerb = box("kerb", {40, 0.35f, 0}, {6, 0.5f, 3}, 1, false);
+    SceneObject& slab = box("slab", {-0.4f, 0.5f, 0}, {1, 0.2f, 3}, 1, false);
+
+    SceneObject& car = engine().createObject("car");
+    car.transform().setPosition({0, 1, 0});
+    auto& rb = car.add<RigidBody>();
+    rb.setKinematic(true);
+    std::vector<WheelCollider*> wheels;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& w = engine().createObject("wheel", &car);
+        w.transform().setLocalPosition({kWheelX[i], 0, i % 2 ? 0.7f : -0.7f});
+        auto& wc = w.add<WheelCollider>();
+        wc.setRadius(0.4f);
+        wc.setSuspensionDistance(0.5f);
+        wheels.push_back(&wc);
+    }
+    auto driveTo = [&](Vec3 p) {
+        car.transform().setPosition(p);
+        steps(1);
+    };
+    auto hitOf = [&](int i) {
+        WheelHit h;
+        return wheels[static_cast<size_t>(i)]->getGroundHit(h) ? h.collider.get() : nullptr;
+    };
+    steps(1);
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "start"), 6);
+    // Small moves stay within the ground gathered at the start; then on to
+    // the strip's far end and onto the kerb, out of it.
+    for (int i = 1; i <= 8; ++i) {
+        driveTo({0.23f * i, 1, 0.05f * i});
+        EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "near"), 6);
+    }
+    driveTo({25, 1, 0});
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "far"), 6);
+    driveTo({40, 1, 0});
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "kerb"), 6);
+    EXPECT_EQ(hitOf(0), kerb.get<BoxCollider>());
+
+    // Back on the strip: the fixed slab under the middle wheels moved away and
+    // back, a post put there, then hidden from rays by its layer.
+    driveTo({0, 1, 0});
+    EXPECT_EQ(hitOf(2), slab.get<BoxCollider>());
+    slab.transform().setPosition({0, 0.5f, 30});
+    driveTo({0.1f, 1, 0});
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "slab away"), 6);
+    EXPECT_NE(hitOf(2), slab.get<BoxCollider>());
+    slab.transform().setPosition({-0.4f, 0.5f, 0});
+    driveTo({0.2f, 1, 0});
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "slab back"), 6);
+    EXPECT_EQ(hitOf(2), slab.get<BoxCollider>());
+    SceneObject& post = box("post", {1.6f, 0.4f, 0}, {1.0f, 0.2f, 3}, 1, false);
+    driveTo({0.25f, 1, 0});
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "post added"), 6);
+    EXPECT_EQ(hitOf(4), post.get<BoxCollider>());
+    post.setLayer(kIgnoreRaycastLayer);
+    driveTo({0.3f, 1, 0});
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "post hidden"), 6);
+    EXPECT_NE(hitOf(4), post.get<BoxCollider>());
+    slab.setActive(false);
+    driveTo({0.35f, 1, 0});
+    EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, "slab gone"), 6);
+    EXPECT_NE(hitOf(2), slab.get<BoxCollider>());
+}
 
 }  // namespace
 }  // namespace sktest
