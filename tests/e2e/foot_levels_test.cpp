@@ -54,9 +54,14 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
     FootLevel L(r.level, r.bus);
     sktools::BotRunner bot(L.e, sktools::findBot("play"));
     bool won = false;
+    int handOverShots = 0, joystickInShot = 0;  // seconds of the hotel's hand-over shot, and of the joystick in it
     for (int s = 0; s < 330 && !won && !bot.gaveUp(); ++s) {
         L.e.runSeconds(1);
         won = L.e.find("Canvas/LevelComplete") != nullptr;
+        if (L.e.find("HandOver/HandOverCamera")) {
+            ++handOverShots;
+            if (L.e.find("Canvas/Hud/JoyStick")) ++joystickInShot;
+        }
     }
     ASSERT_TRUE(won) << L.world.logText();
     const GameplayScript* g = L.e.findOfType<GameplayScript>();
@@ -70,6 +75,8 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
         EXPECT_EQ(L.e.find("FakePoliceMan") != nullptr, r.level == 17) << "the first traffic stop dances";
     } else {
         EXPECT_TRUE(L.world.logged("parking boy is here"));
+        EXPECT_GE(handOverShots, 2) << "the 3 s hand-over shot";
+        EXPECT_EQ(joystickInShot, 0) << "nobody walks during the hand-over";
     }
 }
 

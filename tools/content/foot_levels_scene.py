@@ -189,7 +189,7 @@ def valet_stand(mats, valet, facing):
                                "finalparkingpath": "Guides/ToFinal", "arrow": "ValetMeeting/Arrow",
                                "parkingcharacters": "HandOver", "parkingcamera": "HandOver/HandOverCamera",
                                "maincamerahandle": "Main Camera", "businessmankey": "HandOver/DriverKey",
-                               "valletboykey": "HandOver/ValetKey"}}],
+                               "valletboykey": "HandOver/ValetKey", "joystick": JOYSTICK}}],
             "children": [person_at("valet", "Waiting", (0, -1, 0), facing),
                          hover_arrow(mats, "Arrow", (0, 2.4, 0), active=False)]}
     # The two face each other a metre apart, side on to the camera.
