@@ -11,6 +11,7 @@
 #include "bots/player.h"
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
+#include "engine/ui/ui_rect.h"
 #include "game_types.h"
 #include "matrix.h"
 #include "play/gameplay_script.h"
@@ -77,6 +78,42 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
         EXPECT_TRUE(L.world.logged("parking boy is here"));
         EXPECT_GE(handOverShots, 2) << "the 3 s hand-over shot";
         EXPECT_EQ(joystickInShot, 0) << "nobody walks during the hand-over";
+    }
+}
+
+// The on-foot levels' driving screen is the bus levels' one: the dial where it
+// is in Level11, and it, the exit button and the driving controls all waiting
+// for the objective's OK.
+TEST(FootLevelHud, TheDialAndTheExitButtonWaitForTheOkAndTheDialSitsWhereTheBusLevelsHaveIt) {
+    sk::Rect busLevelDial;
+    {
+        FootLevel L(11, 1);  // a bus level, opened the same way
+        sktools::Player p(L.e);
+        L.e.runFrames(2);
+        ASSERT_TRUE(p.press("Canvas/ObjectiveDialog/OkButton"));
+        L.e.runFrames(2);
+        sk::SceneObject* dial = L.e.find("Canvas/Hud/Speedometer");
+        ASSERT_NE(dial, nullptr);
+        busLevelDial = dial->require<sk::UiRect>().screenRect();
+    }
+    for (int level = 17; level <= 20; ++level) {
+        SCOPED_TRACE(level);
+        FootLevel L(level, 2);
+        sktools::Player p(L.e);
+        L.e.runFrames(2);
+        for (const char* c : {"Canvas/Hud/Gauges/Speedometer", "Canvas/Hud/ExitButton", "Canvas/Hud/Accelerator"})
+            EXPECT_EQ(L.e.find(c), nullptr) << c << " behind the objective dialog";
+        ASSERT_TRUE(p.press("Canvas/ObjectiveDialog/OkButton"));
+        L.e.runFrames(2);
+        for (const char* c : {"Canvas/Hud/Gauges/Speedometer", "Canvas/Hud/ExitButton", "Canvas/Hud/Accelerator"})
+            EXPECT_NE(L.e.find(c), nullptr) << c << " once the level runs";
+        sk::SceneObject* dial = L.e.find("Canvas/Hud/Gauges/Speedometer");
+        ASSERT_NE(dial, nullptr);
+        const sk::Rect r = dial->require<sk::UiRect>().screenRect();
+        EXPECT_NEAR(r.min.x, busLevelDial.min.x, 0.5f);
+        EXPECT_NEAR(r.min.y, busLevelDial.min.y, 0.5f);
+        EXPECT_NEAR(r.max.x, busLevelDial.max.x, 0.5f);
+        EXPECT_NEAR(r.max.y, busLevelDial.max.y, 0.5f);
     }
 }
 

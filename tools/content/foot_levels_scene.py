@@ -9,6 +9,7 @@ import bus_levels_scene as S
 import bus_levels_ui as ui
 import city_traffic as CT
 import traffic_prefabs as T
+import ui_kit as kit
 
 HUD = "Canvas/Hud"
 JOYSTICK = HUD + "/JoyStick"
@@ -16,10 +17,15 @@ EXIT = HUD + "/ExitButton"
 ENTER = HUD + "/EnterButton"
 ENTER_VALET = HUD + "/EnterValetButton"
 STOP_CAR = CT.STOP_CAR
-SPEEDOMETER = HUD + "/Speedometer"
-# The driving controls hidden and shown together; the speedometer stays out,
-# so that it stays hidden once the player has stepped out.
-GAME_BUTTONS = [b for b in ui.GAME_BUTTONS if b != SPEEDOMETER]
+# The dial sits where the kit puts it in every level, inside a screen-wide
+# holder that is one of the game buttons: so it waits for the objective's OK
+# and goes at the end like the other controls, while stepping out hides the
+# dial itself, which stays hidden once the walker boards again.
+GAUGES = HUD + "/Gauges"
+SPEEDOMETER = GAUGES + "/Speedometer"
+# The driving controls hidden and shown together, the dial's holder and the
+# exit button with them (the mission scripts show and hide that one too).
+GAME_BUTTONS = [b for b in ui.GAME_BUTTONS if b != kit.SP] + [GAUGES, EXIT]
 WALK_SPEED = 3.2
 HIDDEN = (0, -50, 0)  # where the walkers wait while inactive, below the town
 
@@ -263,6 +269,9 @@ def dialog(name, title, text, ok_bindings, yes_no=None):
 
 def fit_canvas(canvas, extra_hud, dialogs):
     hud = canvas["children"][0]
+    at = [k["name"] for k in hud["children"]].index("Speedometer")
+    hud["children"][at] = {"name": "Gauges", "components": [ui.rect(0, 0, 0, 0, 0, 0, True)],
+                           "children": [kit.speedometer(SPEEDOMETER)]}
     for kid in hud["children"]:
         if kid["name"] in ("ParkingBar", "FinalBar"):
             # Shown by the bays through the Image's flag.
