@@ -4,6 +4,7 @@
 // parking, within the clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ads/ad_service.h"
@@ -14,6 +15,7 @@
 #include "engine/ui/ui_rect.h"
 #include "game_types.h"
 #include "matrix.h"
+#include "missions/traffic_stop.h"
 #include "play/gameplay_script.h"
 #include "test_world.h"
 
@@ -74,6 +76,16 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
         EXPECT_TRUE(L.world.logged("Working"));
         EXPECT_TRUE(L.world.logged("joystick false"));
         EXPECT_EQ(L.e.find("FakePoliceMan") != nullptr, r.level == 17) << "the first traffic stop dances";
+        // The fined driver, out of the car, stands clear of the policeman (and of the dancer's arms).
+        sk::SceneObject* car = TrafficStop::TrafficCar.get();
+        ASSERT_NE(car, nullptr);
+        sk::SceneObject* driver = car->findChild("parking pathParent/Driver");
+        ASSERT_NE(driver, nullptr);
+        EXPECT_TRUE(driver->activeInHierarchy());
+        sk::SceneObject* police = L.e.find(r.level == 17 ? "FakePoliceMan" : "Policeman");
+        ASSERT_NE(police, nullptr);
+        const sk::Vec3 gap = driver->transform().position() - police->transform().position();
+        EXPECT_GT(std::hypot(gap.x, gap.z), 0.9f) << "a step apart, not inside each other";
     } else {
         EXPECT_TRUE(L.world.logged("parking boy is here"));
         EXPECT_GE(handOverShots, 2) << "the 3 s hand-over shot";
