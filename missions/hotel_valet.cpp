@@ -101,7 +101,8 @@ void ParkingboyScript::describe(sk::TypeBuilder<ParkingboyScript>& t) {
         .field("parkingcamera", &ParkingboyScript::parkingcamera)
         .field("maincamerahandle", &ParkingboyScript::maincamerahandle)
         .field("businessmankey", &ParkingboyScript::businessmankey)
-        .field("valletboykey", &ParkingboyScript::valletboykey);
+        .field("valletboykey", &ParkingboyScript::valletboykey)
+        .field("joystick", &ParkingboyScript::joystick);
     t.op("parkingboyokbuttonclicked", &ParkingboyScript::parkingboyokbuttonclicked)
         .op("parkingboyscripthandler", &ParkingboyScript::parkingboyscripthandler);
 }
@@ -124,6 +125,9 @@ void ParkingboyScript::parkingboyokbuttonclicked() {
     object().require<sk::BoxCollider>().setEnabled(false);
     engine().requireOfType<HotelParkingScript>().object().require<sk::BoxCollider>().setEnabled(false);
     show(maincamerahandle, false);
+    // Nobody walks during the shot: the joystick would steer no one. Hidden, it
+    // lets go of a finger still on it, so the valet starts standing still.
+    if (joystick) show(joystick, false);
     callLater("parkingboyscripthandler", kHandOverEnd);
 }
 
@@ -141,6 +145,7 @@ void ParkingboyScript::parkingboyscripthandler() {
     show(parkingboyoriginal, true);
     show(finalparkingpath, true);
     engine().requireOfType<ExitCarScript>().player = parkingboyoriginal;
+    if (joystick) show(joystick, true);  // the valet walks to the bus
 }
 
 // ---- the final parking spot -----------------------------------------------------------------

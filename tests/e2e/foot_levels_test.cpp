@@ -4,6 +4,7 @@
 // parking, within the clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ads/ad_service.h"
@@ -11,8 +12,10 @@
 #include "bots/player.h"
 #include "engine/save_store.h"
 #include "engine/scene_manager.h"
+#include "engine/ui/ui_rect.h"
 #include "game_types.h"
 #include "matrix.h"
+#include "missions/traffic_stop.h"
 #include "play/gameplay_script.h"
 #include "test_world.h"
 
@@ -54,9 +57,14 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
     FootLevel L(r.level, r.bus);
     sktools::BotRunner bot(L.e, sktools::findBot("play"));
     bool won = false;
+    int handOverShots = 0, joystickInShot = 0;  // seconds of the hotel's hand-over shot, and of the joystick in it
     for (int s = 0; s < 330 && !won && !bot.gaveUp(); ++s) {
         L.e.runSeconds(1);
         won = L.e.find("Canvas/LevelComplete") != nullptr;
+        if (L.e.find("HandOver/HandOverCamera")) {
+            ++handOverShots;
+            if (L.e.find("Canvas/Hud/JoyStick")) ++joystickInShot;
+        }
     }
     ASSERT_TRUE(won) << L.world.logText();
     const GameplayScript* g = L.e.findOfType<GameplayScript>();
@@ -68,8 +76,56 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
         EXPECT_TRUE(L.world.logged("Working"));
         EXPECT_TRUE(L.world.logged("joystick false"));
         EXPECT_EQ(L.e.find("FakePoliceMan") != nullptr, r.level == 17) << "the first traffic stop dances";
+        // The fined driver, out of the car, stands clear of the policeman (and of the dancer's arms).
+        sk::SceneObject* car = TrafficStop::TrafficCar.get();
+        ASSERT_NE(car, nullptr);
+        sk::SceneObject* driver = car->findChild("parking pathParent/Driver");
+        ASSERT_NE(driver, nullptr);
+        EXPECT_TRUE(driver->activeInHierarchy());
+        sk::SceneObject* police = L.e.find(r.level == 17 ? "FakePoliceMan" : "Policeman");
+        ASSERT_NE(police, nullptr);
+        const sk::Vec3 gap = driver->transform().position() - police->transform().position();
+        EXPECT_GT(std::hypot(gap.x, gap.z), 0.9f) << "a step apart, not inside each other";
     } else {
         EXPECT_TRUE(L.world.logged("parking boy is here"));
+        EXPECT_GE(handOverShots, 2) << "the 3 s hand-over shot";
+        EXPECT_EQ(joystickInShot, 0) << "nobody walks during the hand-over";
+    }
+}
+
+// The on-foot levels' driving screen is the bus levels' one: the dial where it
+// is in Level11, and it, the exit button and the driving controls all waiting
+// for the objective's OK.
+TEST(FootLevelHud, TheDialAndTheExitButtonWaitForTheOkAndTheDialSitsWhereTheBusLevelsHaveIt) {
+    sk::Rect busLevelDial;
+    {
+        FootLevel L(11, 1);  // a bus level, opened the same way
+        sktools::Player p(L.e);
+        L.e.runFrames(2);
+        ASSERT_TRUE(p.press("Canvas/ObjectiveDialog/OkButton"));
+        L.e.runFrames(2);
+        sk::SceneObject* dial = L.e.find("Canvas/Hud/Speedometer");
+        ASSERT_NE(dial, nullptr);
+        busLevelDial = dial->require<sk::UiRect>().screenRect();
+    }
+    for (int level = 17; level <= 20; ++level) {
+        SCOPED_TRACE(level);
+        FootLevel L(level, 2);
+        sktools::Player p(L.e);
+        L.e.runFrames(2);
+        for (const char* c : {"Canvas/Hud/Gauges/Speedometer", "Canvas/Hud/ExitButton", "Canvas/Hud/Accelerator"})
+            EXPECT_EQ(L.e.find(c), nullptr) << c << " behind the objective dialog";
+        ASSERT_TRUE(p.press("Canvas/ObjectiveDialog/OkButton"));
+        L.e.runFrames(2);
+        for (const char* c : {"Canvas/Hud/Gauges/Speedometer", "Canvas/Hud/ExitButton", "Canvas/Hud/Accelerator"})
+            EXPECT_NE(L.e.find(c), nullptr) << c << " once the level runs";
+        sk::SceneObject* dial = L.e.find("Canvas/Hud/Gauges/Speedometer");
+        ASSERT_NE(dial, nullptr);
+        const sk::Rect r = dial->require<sk::UiRect>().screenRect();
+        EXPECT_NEAR(r.min.x, busLevelDial.min.x, 0.5f);
+        EXPECT_NEAR(r.min.y, busLevelDial.min.y, 0.5f);
+        EXPECT_NEAR(r.max.x, busLevelDial.max.x, 0.5f);
+        EXPECT_NEAR(r.max.y, busLevelDial.max.y, 0.5f);
     }
 }
 

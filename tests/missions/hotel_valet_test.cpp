@@ -74,6 +74,7 @@ TEST(HotelValet, TheKeysChangeHandsAndTheValetParksTheBus) {
     EXPECT_TRUE(w.shown("Guides/ToValet")) << "the bay kept its state while the driver walked off";
 
     // The hand-over, timed from the valet dialog's OK.
+    EXPECT_TRUE(w.shown("Canvas/JoyStick")) << "the driver walked up with it";
     w.press("Canvas/ValetDialog/Ok");
     EXPECT_TRUE(w.shown("HandOver/Camera"));
     EXPECT_FALSE(w.shown("Main Camera"));
@@ -96,6 +97,7 @@ TEST(HotelValet, TheKeysChangeHandsAndTheValetParksTheBus) {
         EXPECT_EQ(w.shown("HandOver/Camera"), m.handOverCamera);
         EXPECT_EQ(w.shown("Main Camera"), !m.handOverCamera);
         EXPECT_EQ(w.shown("Valet"), m.valet);
+        EXPECT_EQ(w.shown("Canvas/JoyStick"), m.valet) << "off the screen for the shot, back for the valet";
     }
     EXPECT_TRUE(w.shown("Guides/ToFinal"));
     EXPECT_EQ(w.e.findOfType<ExitCarScript>()->player.get(), &w.at("Valet"));

@@ -9,6 +9,7 @@ import bus_levels_scene as S
 import bus_levels_ui as ui
 import city_traffic as CT
 import traffic_prefabs as T
+import ui_kit as kit
 
 HUD = "Canvas/Hud"
 JOYSTICK = HUD + "/JoyStick"
@@ -16,10 +17,15 @@ EXIT = HUD + "/ExitButton"
 ENTER = HUD + "/EnterButton"
 ENTER_VALET = HUD + "/EnterValetButton"
 STOP_CAR = CT.STOP_CAR
-SPEEDOMETER = HUD + "/Speedometer"
-# The driving controls hidden and shown together; the speedometer stays out,
-# so that it stays hidden once the player has stepped out.
-GAME_BUTTONS = [b for b in ui.GAME_BUTTONS if b != SPEEDOMETER]
+# The dial sits where the kit puts it in every level, inside a screen-wide
+# holder that is one of the game buttons: so it waits for the objective's OK
+# and goes at the end like the other controls, while stepping out hides the
+# dial itself, which stays hidden once the walker boards again.
+GAUGES = HUD + "/Gauges"
+SPEEDOMETER = GAUGES + "/Speedometer"
+# The driving controls hidden and shown together, the dial's holder and the
+# exit button with them (the mission scripts show and hide that one too).
+GAME_BUTTONS = [b for b in ui.GAME_BUTTONS if b != kit.SP] + [GAUGES, EXIT]
 WALK_SPEED = 3.2
 HIDDEN = (0, -50, 0)  # where the walkers wait while inactive, below the town
 
@@ -170,8 +176,53 @@ def person_at(prefab, name, position, yaw, active=True):
 
 
 def key_mesh(mats, name, position):
-    v, t = S.box_mesh(0.05, 0.12, 0.02, 0)
-    return S.mesh(name, v, t, mats.use("KeyMetal", [0.957, 0.945, 0.918, 1], [0.3, 0.28, 0.2, 1]), position, (0, 0, 0), False)
+    """The bus's key on its tag, in the accent yellow: it has to read against the pale pavement
+    from the hand-over camera four metres off."""
+    v, t = S.box_mesh(0.06, 0.14, 0.03, 0)
+    return S.mesh(name, v, t, mats.use("KeyTag", kit.rgba(kit.ACCENT_HEX), [0.3, 0.22, 0.04, 1]), position, (0, 0, 0), False)
+
+
+# The people kit's figure (tools/content/models/people.py): shoulder pivot
+# height and half width for a 1.78 m figure, upper arm and forearm (to the
+# palm's middle) lengths; each build scales heights by its height and widths by
+# its breadth.
+PEOPLE_BUILDS = {"driver": (1.78, 1.05), "valet": (1.76, 0.95)}
+SHOULDER_Y, SHOULDER_X, UPPER_ARM, FOREARM = 1.43, 0.24, 0.29, 0.29
+REACH = (-50, -30)   # the reaching arm's upper arm and forearm turns about x (forward)
+KEY_DROP = 0.05      # the key hangs this far below the palm's middle
+
+
+def palm(build):
+    """Where a figure's reaching palm is, in its own frame: (out to the side, up, forward)."""
+    h, w = PEOPLE_BUILDS[build]
+    s = h / 1.78
+    up, fore = math.radians(-REACH[0]), math.radians(-REACH[0] - REACH[1])
+    y = SHOULDER_Y * s - UPPER_ARM * s * math.cos(up) - FOREARM * s * math.cos(fore)
+    z = UPPER_ARM * s * math.sin(up) + FOREARM * s * math.sin(fore)
+    return (SHOULDER_X * w * s, y, z)
+
+
+def handing_pose(model, side, times, out_first):
+    """The figure's animator holding one arm out for the key: out from the start and down
+    again from times[1] to times[2] (the giver), or up from times[0] to times[1] and held
+    (the taker); the other arm hangs as at rest."""
+    other = "R" if side == "L" else "L"
+    rest_z = -5 if side == "L" else 5
+    arm = "%s/Hips/Torso/UpperArm" % model
+    down = [(0, 0, rest_z), (-10, 0, 0)]
+    out = [(REACH[0], 0, 0), (REACH[1], 0, 0)]
+    tracks = []
+    for i, part in enumerate((arm + side, arm + side + "/Forearm" + side)):
+        if out_first:
+            keys = [[0] + list(out[i]), [times[1]] + list(out[i]), [times[2]] + list(down[i])]
+        else:
+            keys = [[0] + list(down[i]), [times[0]] + list(down[i]), [times[1]] + list(out[i])]
+        tracks.append({"path": part, "property": "rotation", "keys": keys})
+    for i, part in enumerate((arm + other, arm + other + "/Forearm" + other)):
+        tracks.append({"path": part, "property": "rotation", "keys": [[0, down[i][0], 0, -rest_z if i == 0 else 0]]})
+    return {"path": "", "component": "Animator", "fields": {
+        "defaultState": "handover", "states": [{"name": "handover", "clip": "handover"}],
+        "clips": [{"name": "handover", "loop": False, "tracks": tracks}]}}
 
 
 def valet_stand(mats, valet, facing):
@@ -189,20 +240,26 @@ def valet_stand(mats, valet, facing):
                                "finalparkingpath": "Guides/ToFinal", "arrow": "ValetMeeting/Arrow",
                                "parkingcharacters": "HandOver", "parkingcamera": "HandOver/HandOverCamera",
                                "maincamerahandle": "Main Camera", "businessmankey": "HandOver/DriverKey",
-                               "valletboykey": "HandOver/ValetKey"}}],
+                               "valletboykey": "HandOver/ValetKey", "joystick": JOYSTICK}}],
             "children": [person_at("valet", "Waiting", (0, -1, 0), facing),
                          hover_arrow(mats, "Arrow", (0, 2.4, 0), active=False)]}
-    # The two face each other a metre apart, side on to the camera.
+    # The two face each other a metre apart, side on to the camera, which
+    # stands on the driver's left and the valet's right: the arms that pass
+    # the key. Each key hangs from its holder's palm at the reach.
     d = (vx + fx * 1.6, vy, vz + fz * 1.6)
     v = (vx + fx * 0.6, vy, vz + fz * 0.6)
-    hand = 1.0
+    dp = palm("driver")
+    vp = palm("valet")
     cam = (vx + fx * 1.1 + rx * 4.2, vy + 1.7, vz + fz * 1.1 + rz * 4.2)
     look = (vx + fx * 1.1, vy + 1.2, vz + fz * 1.1)
+    driver = person_at("driver", "HandDriver", d, facing + 180)
+    driver["overrides"] = [handing_pose("PersonDriver", "L", (0, 1.4, 2.0), out_first=True)]
+    valet = person_at("valet", "HandValet", v, facing)
+    valet["overrides"] = [handing_pose("PersonValet", "R", (0.6, 1.1, None), out_first=False)]
     hand_over = {"name": "HandOver", "active": False, "children": [
-        person_at("driver", "HandDriver", d, facing + 180),
-        person_at("valet", "HandValet", v, facing),
-        key_mesh(mats, "DriverKey", (d[0] - fx * 0.38 + rx * 0.18, d[1] + hand, d[2] - fz * 0.38 + rz * 0.18)),
-        key_mesh(mats, "ValetKey", (v[0] + fx * 0.38 - rx * 0.18, v[1] + hand, v[2] + fz * 0.38 - rz * 0.18)),
+        driver, valet,
+        key_mesh(mats, "DriverKey", (d[0] - fx * dp[2] + rx * dp[0], d[1] + dp[1] - KEY_DROP, d[2] - fz * dp[2] + rz * dp[0])),
+        key_mesh(mats, "ValetKey", (v[0] + fx * vp[2] + rx * vp[0], v[1] + vp[1] - KEY_DROP, v[2] + fz * vp[2] + rz * vp[0])),
         {"name": "HandOverCamera", "tag": "MainCamera", "active": False, "transform": {"position": rnd(cam), "rotation": S.look_rotation(cam, look)},
          "components": [{"type": "Camera", "fields": {"fieldOfView": 45, "farClip": 1500, "depth": 3}}]}]}
     return meet, hand_over
@@ -263,6 +320,9 @@ def dialog(name, title, text, ok_bindings, yes_no=None):
 
 def fit_canvas(canvas, extra_hud, dialogs):
     hud = canvas["children"][0]
+    at = [k["name"] for k in hud["children"]].index("Speedometer")
+    hud["children"][at] = {"name": "Gauges", "components": [ui.rect(0, 0, 0, 0, 0, 0, True)],
+                           "children": [kit.speedometer(SPEEDOMETER)]}
     for kid in hud["children"]:
         if kid["name"] in ("ParkingBar", "FinalBar"):
             # Shown by the bays through the Image's flag.

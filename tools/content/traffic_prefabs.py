@@ -136,8 +136,11 @@ def pull_over():
                            {"name": "RouteGuide", "color": "#F2B91E", "emissionColor": [0.55, 0.4, 0.05, 1]}]}}],
                        "children": [
                            {"name": "Guide", "active": False, "children": chevrons + [fine]},
+                           # Out at the window on the road side of the kerb, facing the
+                           # policeman, who stops at the fine position's back edge (about
+                           # x 1.5-1.8, z -0.4): a step apart, so the dancer's arms miss him.
                            {"prefab": "prefabs/person_driver.json", "name": "Driver", "active": False,
-                            "transform": {"position": [1.4, 0, -0.9], "rotation": [0, 100, 0]},
+                            "transform": {"position": [1.4, 0, 0.95], "rotation": [0, 168, 0]},
                             "overrides": [{"path": "", "component": "Animator", "enabled": False}]}]}}
 
 

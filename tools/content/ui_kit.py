@@ -90,9 +90,11 @@ def dial_number(value):
     return label("N%d" % value, str(value), 0.5, 0.5, 52 * math.cos(a), 52 * math.sin(a), 44, 24, 20, color=DISABLED)
 
 
-def speedometer():
+def speedometer(path=SP):
+    """The dial, bottom centre-left clear of the bus; `path`: where the scene puts it (its SpeedMeter
+    finds the digits and the needle under it)."""
     return {"name": "Speedometer", "components": [rect(0.5, 0, -215, B + 95, 190, 190), base(PANEL, 0),
-            {"type": "SpeedMeter", "fields": {"busSpeedText": SP + "/Digits", "needle": SP + "/NeedlePivot/Needle"}}],
+            {"type": "SpeedMeter", "fields": {"busSpeedText": path + "/Digits", "needle": path + "/NeedlePivot/Needle"}}],
         "children": [
             {"name": "Dial", "components": [rect(0.5, 0.5, 0, 0, 176, 176), {"type": "Image", "fields": {"sprite": "ui/dial", "raycastTarget": False}}]}]
             + [dial_number(v) for v in (0, 100, 200)] + [

@@ -42,6 +42,7 @@ public:
     sk::ObjectRef maincamerahandle;
     sk::ObjectRef businessmankey;
     sk::ObjectRef valletboykey;
+    sk::ObjectRef joystick;  // the walkers' joystick: off the screen during the hand-over shot; may be empty
 
     static constexpr float kKeyChange = 1.2f;   // seconds after the valet dialog's OK
     static constexpr float kHandOverEnd = 3;    // the hand-over camera gives way
