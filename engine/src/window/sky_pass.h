@@ -2,11 +2,13 @@
 // to the zenith with drifting cloud banks, or the sky material's image laid
 // round the view, turned by its "_Rotation" (degrees about the vertical).
 //
-// The sky's look (gradient, clouds, or the image) is baked into a cube map
-// when its colours or image change, never per frame; each frame then draws one
-// triangle over the screen after the opaque meshes, depth-tested at the far
-// plane, so only the pixels the meshes left open pay: a cube lookup in the
-// turned direction plus the sun's glow, which stays where the light is.
+// The sky's look (gradient, clouds, or the image) is baked into an image laid
+// out by direction (azimuth across, elevation up) when its colours or image
+// change, never per frame; each frame then draws a dome round the camera after
+// the opaque meshes, depth-tested at the far plane, so only the pixels the
+// meshes left open pay: one bilinear lookup (the turn slides the image round)
+// plus the sun's glow, which stays where the light is. A plain sky's dome stops
+// where the sky below is plain ground colour, which the frame was cleared to.
 #pragma once
 
 #include "engine/visual/sky.h"
@@ -31,7 +33,8 @@ public:
     void draw(const FrameView& view, Sky* sky);
     int bakes() const { return bakes_; }
 
-    static constexpr int kFaceSize = 128;
+    // The baked image: about 0.7 degrees a texel each way.
+    static constexpr int kBakeWidth = 512, kBakeHeight = 256;
 
 private:
     struct Look {
@@ -41,20 +44,23 @@ private:
     };
     void bake(const Look& look);
 
-    // Bands of the screen tested for seeing only ground.
-    static constexpr int kRows = 36;
+    void buildDome();
+
     // Below this (the sine of the angle under the horizon) the sky is plain ground colour.
     static constexpr float kGroundBelow = -0.26f;
-    GraphicsApi api_ = GraphicsApi::Desktop;
     GlProgram bakeProgram_, drawProgram_, drawNoSunProgram_;
-    GLuint vao_ = 0, cube_ = 0, fbo_ = 0;
+    GLuint vao_ = 0, image_ = 0, fbo_ = 0;
+    GLuint domeVao_ = 0, domeVbo_ = 0, domeIbo_ = 0;
+    // The dome's index ranges: down to plain ground, and the whole sphere (an image sky).
+    GLsizei openCount_ = 0, wholeCount_ = 0;
+    GLintptr wholeFirst_ = 0;
     Look baked_;
     bool hasImage_ = false;
     int bakes_ = 0;
-    GLint bakeFace_ = -1, bakeZenith_ = -1, bakeHorizon_ = -1, bakeGround_ = -1, bakeSunColor_ = -1,
+    GLint bakeZenith_ = -1, bakeHorizon_ = -1, bakeGround_ = -1, bakeSunColor_ = -1,
           bakeHasTex_ = -1, bakeTex_ = -1, bakeSize_ = -1;
     struct DrawLocations {
-        GLint invViewProj = -1, camPos = -1, rotation = -1, toSun = -1, sunColor = -1, cube = -1;
+        GLint viewProj = -1, turn = -1, toSun = -1, sunColor = -1, image = -1;
     };
     DrawLocations withSun_, noSun_;
 };
