@@ -237,28 +237,42 @@ void main() {
 }
 )";
 
+// The sun's glow laid over the baked sky, in the world's own directions (the
+// glow stays where the light is while the sky turns beneath it): drawn into a
+// second image of the same layout when the sun, its colour or the sky's turn
+// changes, never per frame otherwise.
+const char* const kSkyGlowFragment = R"(
+uniform vec2 uSize;
+uniform float uTurn;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform sampler2D uBase;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    vec2 uv = gl_FragCoord.xy / uSize;
+    float azimuth = (uv.x - 0.5) * 6.2831853;
+    float elevation = (uv.y - 0.5) * 3.1415927;
+    vec3 r = vec3(sin(azimuth) * cos(elevation), sin(elevation), cos(azimuth) * cos(elevation));
+    vec3 col = texture(uBase, vec2(uv.x - uTurn, uv.y)).rgb;
+    float sun = max(dot(r, uToSun), 0.0);
+    col += uSunColor * (pow(sun, 128.0) * 0.5 + pow(sun, 12.0) * 0.18);
+    fragColor = vec4(col, 1.0);
+}
+)";
+
 // The sky each frame: a dome round the camera whose vertices carry their
-// direction and its place in the baked image, projected at the far plane
+// direction's place in the baked image, projected at the far plane
 // (translation left out, so the dome never comes nearer). Turning the sky
-// about the vertical only slides the image sideways (it repeats round), so
-// the pixel's work is one bilinear lookup. The sun's glow (powers by
-// squaring: a software rasteriser pays dearly for pow) is added where the
-// light is; SK_NO_SUN leaves it out for views that look more than 60 degrees
-// away from the sun everywhere (the glow there is below a thousandth).
+// about the vertical only slides the image sideways (it repeats round), so a
+// pixel's whole work is one bilinear lookup.
 const char* const kSkyVertex = R"(
 layout(location = 0) in vec3 aDir;
 layout(location = 1) in vec2 aUv;
 uniform mat4 uViewProj;
 uniform float uTurn;
 out vec2 vUv;
-#ifndef SK_NO_SUN
-out vec3 vDir;
-#endif
 void main() {
     vUv = vec2(aUv.x - uTurn, aUv.y);
-#ifndef SK_NO_SUN
-    vDir = aDir;
-#endif
     vec4 clip = uViewProj * vec4(aDir, 0.0);
     gl_Position = clip.xyww;
 }
@@ -266,27 +280,9 @@ void main() {
 
 const char* const kSkyFragment = R"(
 in vec2 vUv;
-#ifndef SK_NO_SUN
-in vec3 vDir;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
-#endif
 uniform sampler2D uSky;
 layout(location = 0) out vec4 fragColor;
-void main() {
-    vec3 col = texture(uSky, vUv).rgb;
-#ifndef SK_NO_SUN
-    float sun = max(dot(vDir, uToSun) * inversesqrt(dot(vDir, vDir)), 0.0);
-    float s2 = sun * sun;
-    float s4 = s2 * s2;
-    float s8 = s4 * s4;
-    float s16 = s8 * s8;
-    float s64 = s16 * s16;
-    s64 *= s64;
-    col += uSunColor * (s64 * 0.5 + s8 * s4 * 0.18);
-#endif
-    fragColor = vec4(col, 1.0);
-}
+void main() { fragColor = vec4(texture(uSky, vUv).rgb, 1.0); }
 )";
 
 // Blob shadows: black, as dark as the blob's strength at its centre and

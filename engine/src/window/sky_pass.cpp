@@ -65,45 +65,27 @@ SkyPass::~SkyPass() {
     if (domeVao_) glDeleteVertexArrays(1, &domeVao_);
     if (domeVbo_) glDeleteBuffers(1, &domeVbo_);
     if (domeIbo_) glDeleteBuffers(1, &domeIbo_);
-    if (image_) glDeleteTextures(1, &image_);
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    for (GLuint t : {base_, lit_})
+        if (t) glDeleteTextures(1, &t);
+    for (GLuint f : {baseFbo_, litFbo_})
+        if (f) glDeleteFramebuffers(1, &f);
 }
 
-bool SkyPass::init(GraphicsApi api, std::string& error) {
-    if (!bakeProgram_.build(api, "sky bake", shaders::kSkyBakeVertex, shaders::kSkyBakeFragment, error)) return false;
-    if (!drawProgram_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-    if (!drawNoSunProgram_.build(api, "sky, sun out of view", shaders::kSkyVertex, shaders::kSkyFragment, error,
-                                 "#define SK_NO_SUN 1\n"))
-        return false;
-    bakeZenith_ = bakeProgram_.loc("uZenith");
-    bakeHorizon_ = bakeProgram_.loc("uHorizon");
-    bakeGround_ = bakeProgram_.loc("uGround");
-    bakeSunColor_ = bakeProgram_.loc("uSunColor");
-    bakeHasTex_ = bakeProgram_.loc("uHasTex");
-    bakeTex_ = bakeProgram_.loc("uTex");
-    bakeSize_ = bakeProgram_.loc("uSize");
-    for (auto [p, l] : {std::pair{&drawProgram_, &withSun_}, std::pair{&drawNoSunProgram_, &noSun_}}) {
-        l->viewProj = p->loc("uViewProj");
-        l->turn = p->loc("uTurn");
-        l->toSun = p->loc("uToSun");
-        l->sunColor = p->loc("uSunColor");
-        l->image = p->loc("uSky");
-    }
-    // The bake draws one triangle over its target from gl_VertexID alone.
-    glGenVertexArrays(1, &vao_);
-    buildDome();
-    glGenTextures(1, &image_);
-    glBindTexture(GL_TEXTURE_2D, image_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kBakeWidth, kBakeHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+namespace {
+// An image of the bake's size and layout, and a target to draw into it.
+bool makeTarget(GLuint& texture, GLuint& fbo, int width, int height, std::string& error) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     // One level, the same filter near and far: no level to work out per pixel.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, image_, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -111,6 +93,33 @@ bool SkyPass::init(GraphicsApi api, std::string& error) {
         return false;
     }
     return true;
+}
+}  // namespace
+
+bool SkyPass::init(GraphicsApi api, std::string& error) {
+    if (!bakeProgram_.build(api, "sky bake", shaders::kSkyBakeVertex, shaders::kSkyBakeFragment, error)) return false;
+    if (!glowProgram_.build(api, "sky glow", shaders::kSkyBakeVertex, shaders::kSkyGlowFragment, error)) return false;
+    if (!drawProgram_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+    bakeZenith_ = bakeProgram_.loc("uZenith");
+    bakeHorizon_ = bakeProgram_.loc("uHorizon");
+    bakeGround_ = bakeProgram_.loc("uGround");
+    bakeSunColor_ = bakeProgram_.loc("uSunColor");
+    bakeHasTex_ = bakeProgram_.loc("uHasTex");
+    bakeTex_ = bakeProgram_.loc("uTex");
+    bakeSize_ = bakeProgram_.loc("uSize");
+    glowSize_ = glowProgram_.loc("uSize");
+    glowTurn_ = glowProgram_.loc("uTurn");
+    glowToSun_ = glowProgram_.loc("uToSun");
+    glowColor_ = glowProgram_.loc("uSunColor");
+    glowBase_ = glowProgram_.loc("uBase");
+    drawViewProj_ = drawProgram_.loc("uViewProj");
+    drawTurn_ = drawProgram_.loc("uTurn");
+    drawImage_ = drawProgram_.loc("uSky");
+    // The bake and the glow draw one triangle over their target from gl_VertexID alone.
+    glGenVertexArrays(1, &vao_);
+    buildDome();
+    return makeTarget(base_, baseFbo_, kBakeWidth, kBakeHeight, error) &&
+           makeTarget(lit_, litFbo_, kBakeWidth, kBakeHeight, error);
 }
 
 void SkyPass::buildDome() {
@@ -167,25 +176,28 @@ bool SkyPass::prepare(const FrameView& view, Sky* sky, TextureCache& textures) {
         if (tex != textures.white()) look.image = tex;
     }
     hasImage_ = look.image != 0;
-    if (look == baked_) return false;
-    bake(look);
-    baked_ = look;
-    return true;
+    const bool baking = !(look == baked_);
+    if (baking) {
+        bake(look);
+        baked_ = look;
+    }
+    // Turning the sky by a degree slides its image a 360th of the way round.
+    const float turn = (sky ? sky->material().getFloat(kSkyRotationProperty) : 0.0f) / 360.0f;
+    turn_ = std::isfinite(turn) ? turn - std::floor(turn) : 0.0f;
+    // An image sky has no glow of its own.
+    glowing_ = !hasImage_ && look.sunColor != Vec3(0);
+    if (glowing_) {
+        const Glow glow{turn_, -view.sunDirection, look.sunColor, bakes_};
+        if (!(glow == glow_)) {
+            layGlow(glow);
+            glow_ = glow;
+        }
+    }
+    return baking;
 }
 
-void SkyPass::bake(const Look& look) {
-    ++bakes_;
-    bakeProgram_.use();
-    setVec3(bakeZenith_, look.zenith);
-    setVec3(bakeHorizon_, look.horizon);
-    setVec3(bakeGround_, look.ground);
-    setVec3(bakeSunColor_, look.sunColor);
-    glUniform1i(bakeHasTex_, look.image ? 1 : 0);
-    glUniform1i(bakeTex_, 0);
-    glUniform2f(bakeSize_, static_cast<float>(kBakeWidth), static_cast<float>(kBakeHeight));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, look.image);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+void SkyPass::drawOver(GLuint fbo) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, kBakeWidth, kBakeHeight);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
@@ -200,30 +212,42 @@ void SkyPass::bake(const Look& look) {
     glEnable(GL_DEPTH_TEST);
 }
 
-void SkyPass::draw(const FrameView& view, Sky* sky) {
-    const Vec3 d = -view.sunDirection;
-    const Vec3 sunColor = hasImage_ ? Vec3(0) : baked_.sunColor;
-    // The glow reaches 60 degrees from the sun; the view's corners are its
-    // widest directions.
-    const float tanHalf = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
-    const float aspect = static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
-    const float halfDiagonal = std::atan(tanHalf * std::sqrt(1 + aspect * aspect));
-    const float fromSun = std::acos(std::clamp(glm::dot(glm::normalize(view.cameraForward), d), -1.0f, 1.0f));
-    const bool glow = sunColor != Vec3(0) && fromSun - halfDiagonal < 60 * kDeg2Rad;
-    const DrawLocations& loc = glow ? withSun_ : noSun_;
-    (glow ? drawProgram_ : drawNoSunProgram_).use();
-    setMat4(loc.viewProj, view.viewProj);
-    // Turning the sky by a degree slides its image a 360th of the way round.
-    const float degrees = sky ? sky->material().getFloat(kSkyRotationProperty) : 0.0f;
-    const float turn = degrees / 360.0f;
-    glUniform1f(loc.turn, std::isfinite(turn) ? turn - std::floor(turn) : 0.0f);
-    if (glow) {
-        setVec3(loc.toSun, d);
-        setVec3(loc.sunColor, sunColor);
-    }
-    glUniform1i(loc.image, 1);
+void SkyPass::bake(const Look& look) {
+    ++bakes_;
+    bakeProgram_.use();
+    setVec3(bakeZenith_, look.zenith);
+    setVec3(bakeHorizon_, look.horizon);
+    setVec3(bakeGround_, look.ground);
+    setVec3(bakeSunColor_, look.sunColor);
+    glUniform1i(bakeHasTex_, look.image ? 1 : 0);
+    glUniform1i(bakeTex_, 0);
+    glUniform2f(bakeSize_, static_cast<float>(kBakeWidth), static_cast<float>(kBakeHeight));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, look.image);
+    drawOver(baseFbo_);
+}
+
+void SkyPass::layGlow(const Glow& glow) {
+    glowProgram_.use();
+    glUniform2f(glowSize_, static_cast<float>(kBakeWidth), static_cast<float>(kBakeHeight));
+    glUniform1f(glowTurn_, glow.turn);
+    setVec3(glowToSun_, glow.toSun);
+    setVec3(glowColor_, glow.color);
+    glUniform1i(glowBase_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, base_);
+    drawOver(litFbo_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void SkyPass::draw(const FrameView& view) {
+    drawProgram_.use();
+    setMat4(drawViewProj_, view.viewProj);
+    // The glowing copy is in the world's frame already.
+    glUniform1f(drawTurn_, glowing_ ? 0.0f : turn_);
+    glUniform1i(drawImage_, 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, image_);
+    glBindTexture(GL_TEXTURE_2D, glowing_ ? lit_ : base_);
     // At the far plane, behind everything drawn so far.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
