@@ -14,8 +14,8 @@ namespace sk::gfx {
 namespace {
 
 // The dome: this many columns round, rows no taller than this.
-constexpr int kColumns = 48;
-constexpr float kRowDegrees = 7.5f;
+constexpr int kColumns = 32;
+constexpr float kRowDegrees = 10.0f;
 
 struct DomeVertex {
     Vec3 direction;

@@ -13,18 +13,19 @@ namespace {
 // Larger images would not fit the smallest texture size a GL 3.3 driver may have.
 constexpr int kMaxImageSide = 8192;
 
-// The largest box round the middle texel whose texels all have its colour:
-// grown as a square, then wider and taller while the edges stay plain.
+// The largest box round the middle texel whose texels all have its colour
+// (or, for a clear middle, are all clear, whatever their colour): grown as a
+// square, then wider and taller while the edges stay plain.
 void plainMiddle(const unsigned char* rgba, int w, int h, TextureCache::Size& size) {
     const int cx = w / 2, cy = h / 2;
     auto at = [&](int x, int y) { return rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4; };
     const unsigned char* c = at(cx, cy);
-    if (c[3] == 0) return;
+    const bool clear = c[3] == 0;
     auto plain = [&](int x0, int y0, int x1, int y1) {  // inclusive
         if (x0 < 0 || y0 < 0 || x1 >= w || y1 >= h) return false;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x)
-                if (!std::equal(c, c + 4, at(x, y))) return false;
+                if (clear ? at(x, y)[3] != 0 : !std::equal(c, c + 4, at(x, y))) return false;
         return true;
     };
     int x0 = cx, y0 = cy, x1 = cx, y1 = cy;

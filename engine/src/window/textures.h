@@ -26,8 +26,9 @@ public:
     // a texture not of this cache; and the box of texture coordinates round
     // its texels that are not wholly transparent (the whole image if none are);
     // and the box round its middle whose texels are all one colour (a disc's
-    // or a panel's plain inside: drawn without a lookup), empty if it has none,
-    // in texel units of the full-size level.
+    // or a panel's plain inside: drawn without a lookup) or all clear (a
+    // ring's hole: not drawn), empty if it has none, in texel units of the
+    // full-size level.
     struct Size {
         int width = 0, height = 0;
         float inkMin[2] = {0, 0}, inkMax[2] = {1, 1};

@@ -210,7 +210,8 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
         for (int i = 0; i < 4; ++i)
             plain[i] = static_cast<uint8_t>((static_cast<unsigned>(col[i]) * coreColor_[i] + 127) / 255);
     auto emit = [&](Vec2 a, Vec2 b, int lk, int lvl, const uint8_t* colour) {
-        if (!(a.x < b.x && a.y < b.y)) return;
+        // Nothing to draw where it is clear.
+        if (!(a.x < b.x && a.y < b.y) || colour[3] == 0) return;
         const Vec3 du = p[1] - p[0], dv = p[3] - p[0];
         const Vec2 cut[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
         Vec3 q[4];
@@ -246,8 +247,10 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
                glm::all(glm::greaterThanEqual(uv[0], coreMin_ + Vec2(8) / size)) &&
                glm::all(glm::lessThanEqual(uv[0], coreMax_ - Vec2(8) / size))) {
         // One texel of the plain middle, stretched (a sliced image's middle).
-        add(kLooks - 1, texture_, kOwnFilter, p, 4, 6);
-        for (int i : order) push(p[i], uv[i], plain, kind);
+        if (plain[3]) {
+            add(kLooks - 1, texture_, kOwnFilter, p, 4, 6);
+            for (int i : order) push(p[i], uv[i], plain, kind);
+        }
     } else {
         add(look, texture_, level, p, 4, 6);
         for (int i : order) push(p[i], uv[i], col, kind);
