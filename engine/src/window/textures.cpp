@@ -118,6 +118,18 @@ GLuint TextureCache::get(const std::string& name) {
             size.inkMax[a] = static_cast<float>(hi[a] + 1) / static_cast<float>(dims[a]);
         }
         plainMiddle(flipped.data(), w, h, size);
+        float cut[4] = {1e9f, 1e9f, 1e9f, 1e9f};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (flipped[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3]) {
+                    const float l = static_cast<float>(x), r = static_cast<float>(w - 1 - x);
+                    const float b = static_cast<float>(y), t = static_cast<float>(h - 1 - y);
+                    cut[0] = std::min(cut[0], l + b);
+                    cut[1] = std::min(cut[1], r + b);
+                    cut[2] = std::min(cut[2], l + t);
+                    cut[3] = std::min(cut[3], r + t);
+                }
+        for (int i = 0; i < 4 && hi[0] >= 0; ++i) size.cornerCut[i] = cut[i];
         sizes_[id] = size;
     }
     byName_.emplace(name, id);

@@ -34,6 +34,10 @@ public:
         float inkMin[2] = {0, 0}, inkMax[2] = {1, 1};
         int coreMin[2] = {0, 0}, coreMax[2] = {0, 0};  // texels [min, max)
         uint8_t coreColor[4] = {0, 0, 0, 0};
+        // How far in from each corner (bottom-left, bottom-right, top-left,
+        // top-right) the ink starts, along both sides together, in texels: a
+        // disc's ink box has clear corners a 45-degree cut can leave out.
+        float cornerCut[4] = {0, 0, 0, 0};
     };
     Size size(GLuint texture) const {
         auto it = sizes_.find(texture);

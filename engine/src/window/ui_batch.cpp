@@ -170,7 +170,8 @@ void UiBatch::setTexture(GLuint texture) {
 }
 
 void UiBatch::setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2],
-                       const int coreMin[2], const int coreMax[2], const uint8_t coreColor[4]) {
+                       const int coreMin[2], const int coreMax[2], const uint8_t coreColor[4],
+                       const float cornerCut[4]) {
     setTexture(texture);
     texWidth_ = width;
     texHeight_ = height;
@@ -183,6 +184,7 @@ void UiBatch::setImage(GLuint texture, int width, int height, const float inkMin
         coreMax_ = Vec2(static_cast<float>(coreMax[0]), static_cast<float>(coreMax[1])) / size;
         std::copy(coreColor, coreColor + 4, coreColor_);
     }
+    for (int i = 0; i < 4; ++i) cornerCut_[i] = cornerCut ? cornerCut[i] : 0.0f;
 }
 void UiBatch::setBlend(Blend b) { blend_ = b; }
 
@@ -209,15 +211,37 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
     if (hasCore)
         for (int i = 0; i < 4; ++i)
             plain[i] = static_cast<uint8_t>((static_cast<unsigned>(col[i]) * coreColor_[i] + 127) / 255);
+    // Half-planes (in texture coordinates: dot(n, uv) >= d) that leave out
+    // the ink box's clear corners; none when the box reaches round the repeat.
+    Vec2 planeN[4];
+    float planeD[4];
+    int planes = 0;
     auto emit = [&](Vec2 a, Vec2 b, int lk, int lvl, const uint8_t* colour) {
         // Nothing to draw where it is clear.
         if (!(a.x < b.x && a.y < b.y) || colour[3] == 0) return;
         const Vec3 du = p[1] - p[0], dv = p[3] - p[0];
-        const Vec2 cut[4] = {a, {b.x, a.y}, b, {a.x, b.y}};
-        Vec3 q[4];
-        for (int i = 0; i < 4; ++i) q[i] = p[0] + du * cut[i].x + dv * cut[i].y;
-        add(lk, texture_, lvl, q, 4, 6);
-        for (int i : order) push(q[i], cut[i], colour, kind);
+        Vec2 poly[8] = {a, {b.x, a.y}, b, {a.x, b.y}}, next[8];
+        int n = 4;
+        for (int k = 0; k < planes && n >= 3; ++k) {
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const Vec2 u = poly[i], v = poly[(i + 1) % n];
+                const float su = glm::dot(planeN[k], u) - planeD[k], sv = glm::dot(planeN[k], v) - planeD[k];
+                if (su >= 0) next[m++] = u;
+                if ((su >= 0) != (sv >= 0) && m < 8) next[m++] = u + (v - u) * (su / (su - sv));
+            }
+            std::copy(next, next + m, poly);
+            n = m;
+        }
+        if (n < 3) return;
+        Vec3 q[8];
+        for (int i = 0; i < n; ++i) q[i] = p[0] + du * poly[i].x + dv * poly[i].y;
+        add(lk, texture_, lvl, q, n, static_cast<uint32_t>(3 * (n - 2)));
+        for (int i = 1; i + 1 < n; ++i) {
+            push(q[0], poly[0], colour, kind);
+            push(q[i], poly[i], colour, kind);
+            push(q[i + 1], poly[i + 1], colour, kind);
+        }
     };
     const bool whole = uv[0] == Vec2(0) && uv[1] == Vec2(1, 0) && uv[2] == Vec2(1) && uv[3] == Vec2(0, 1);
     if (level >= 0 && whole && (hasCore || inkMin_ != Vec2(0) || inkMax_ != Vec2(1))) {
@@ -226,11 +250,29 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
         // each way). A box that would reach round the repeat keeps that axis whole.
         const Vec2 margin = Vec2(static_cast<float>((2 << level) + 1)) / size;
         Vec2 lo = inkMin_ - margin, hi = inkMax_ + margin;
+        bool round = false;
         for (int a = 0; a < 2; ++a)
             if (lo[a] < 0 || hi[a] > 1) {
                 lo[a] = 0;
                 hi[a] = 1;
+                round = true;
             }
+        if (!round) {
+            // X + Y >= cut (bottom-left), (w - X) + Y >= cut, ... in texels,
+            // moved out by what the filter reads each way.
+            const float reach = 2.0f * static_cast<float>((2 << level) + 1);
+            const Vec2 normals[4] = {{size.x, size.y}, {-size.x, size.y}, {size.x, -size.y}, {-size.x, -size.y}};
+            const float offsets[4] = {0, size.x, size.y, size.x + size.y};
+            for (int i = 0; i < 4; ++i) {
+                const float d = cornerCut_[i] - reach - offsets[i];
+                // Only a cut that reaches inside the box.
+                const Vec2 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y);
+                if (glm::dot(normals[i], corner) < d) {
+                    planeN[planes] = normals[i];
+                    planeD[planes++] = d;
+                }
+            }
+        }
         // Its plain middle, where the filter reads nothing else, in the plain
         // colour; the ring round it from the image.
         const Vec2 coreLo = glm::clamp(coreMin_ + margin, lo, hi), coreHi = glm::clamp(coreMax_ - margin, lo, hi);

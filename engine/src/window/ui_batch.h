@@ -12,7 +12,8 @@
 // level's filter reaches: what is left out is wholly transparent there, so the
 // picture is the same and the rasteriser skips the empty corners of icons; and
 // the plain middle of such an image (a disc's or a panel's inside, all one
-// colour) is drawn in that colour with no lookup at all.
+// colour) is drawn in that colour with no lookup at all, and the clear corners
+// of its ink box (round a disc) are cut off at 45 degrees.
 //
 // On the canvas a quad may also join an earlier run of its look and texture
 // when no quad filed under a later run overlaps it (their boxes do not meet),
@@ -65,7 +66,8 @@ public:
     // coreMin/coreMax: texels [min, max) of the full-size level all coloured
     // coreColor (an empty box if none).
     void setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2],
-                  const int coreMin[2] = nullptr, const int coreMax[2] = nullptr, const uint8_t coreColor[4] = nullptr);
+                  const int coreMin[2] = nullptr, const int coreMax[2] = nullptr, const uint8_t coreColor[4] = nullptr,
+                  const float cornerCut[4] = nullptr);
     void setBlend(Blend b);
     // A quad through four corners (counter-clockwise from bottom-left) with
     // their texture coordinates.
@@ -127,6 +129,7 @@ private:
     Vec2 inkMin_{0}, inkMax_{1};
     Vec2 coreMin_{0}, coreMax_{0};  // in texture coordinates; empty if min >= max
     uint8_t coreColor_[4] = {};
+    float cornerCut_[4] = {};  // see TextureCache::Size::cornerCut
     float pixelsPerUnit_ = 0;
     GLuint samplers_[kLevels] = {};
     Blend blend_ = Blend::Alpha;
