@@ -126,6 +126,40 @@ TEST_P(Screenshot, TheEnabledCameraWithTheHighestDepthDraws) {
     expectNear(w, 10, 10, green, "its object hidden: back to the other");
 }
 
+// Runs of one image gather quads from all over the canvas, but never past a
+// quad that overlaps: a later disc stays on the panel it covers. A disc's
+// plain middle shows its tint exactly.
+TEST_P(Screenshot, CanvasImagesKeepTheirOrderWhereTheyOverlap) {
+    WindowWorld w(kW, kH, GetParam());
+    ASSERT_TRUE(w.ready()) << w.error();
+    sk::Engine& e = w.engine();
+    addCamera(e, "Main Camera", Vec3(0, 0, -10), kClear);
+    sk::SceneObject& canvas = addCanvas(e);
+    auto image = [&](const char* name, float x, const char* sprite, Color c) -> sk::Image& {
+        auto& img = addUi(e, name, &canvas, Vec2(0, 0), Vec2(200, 200), Vec2(x, 400), Vec2(0, 0)).add<sk::Image>();
+        img.sprite = sprite;
+        img.color = c;
+        return img;
+    };
+    // Nearly whole: a run of the disc's image with no plain middle of its own.
+    sk::Image& first = image("Red disc", 40, "ui/round", Color{1, 0, 0, 1});
+    first.filled = true;
+    first.fillMethod = sk::FillMethod::Horizontal;
+    first.setFillAmount(0.999f);
+    image("Green panel", 400, "", Color{0, 1, 0, 1});
+    image("Blue disc", 500, "ui/round", Color{0, 0, 1, 1});
+    image("Yellow disc", 800, "ui/round", Color{1, 1, 0, 1});
+    w.frames(2);
+    keepScreenshot(w, "canvas_order_" + apiName(GetParam()));
+    // The window shows reference pixels at half size, top row first.
+    expectNear(w, 70, 110, Rgba{255, 0, 0}, "the first disc", 1);
+    expectNear(w, 225, 110, Rgba{0, 255, 0}, "the panel beside the disc over it", 1);
+    expectNear(w, 275, 110, Rgba{0, 0, 255}, "the disc drawn after the panel covers it", 1);
+    expectNear(w, 257, 110, Rgba{0, 0, 255}, "with its rim too", 1);
+    expectNear(w, 450, 110, Rgba{255, 255, 0}, "the last disc's middle", 1);
+    EXPECT_EQ(w.renderer().stats().glError, 0u);
+}
+
 TEST_P(Screenshot, TheSkyTurnsWithItsRotation) {
     WindowWorld w(kW, kH, GetParam());
     ASSERT_TRUE(w.ready()) << w.error();

@@ -129,7 +129,8 @@ void CanvasPass::visit(SceneObject& o, UiBatch& batch, TextureCache& textures) {
         if (image && image->enabled()) {
             const GLuint sprite = textures.get(image->sprite);
             const TextureCache::Size texels = textures.size(sprite);
-            batch.setImage(sprite, texels.width, texels.height, texels.inkMin, texels.inkMax);
+            batch.setImage(sprite, texels.width, texels.height, texels.inkMin, texels.inkMax, texels.coreMin, texels.coreMax,
+                           texels.coreColor, texels.cornerCut);
             if (image->slice > 0 && !image->filled)
                 addSlicedGeometry(batch, place, tinted(image->color, tint), image->slice);
             else

@@ -278,8 +278,8 @@ void Renderer::draw() {
     passDone(&RenderStats::Passes::shadows);
 
     const bool drawSky = v.hasCamera && v.clear == CameraClear::Sky;
-    if (drawSky && m.sky.prepare(v, sky, m.textures)) {
-        st.skyBaked = true;
+    if (drawSky) {
+        st.skyBaked = m.sky.prepare(v, sky, m.textures);
         passDone(&RenderStats::Passes::sky);
     }
     if (!m.target.bind(v.width, v.height, w, h)) SceneTarget::sceneSize(w, h, 1.0f, v.width, v.height);
@@ -307,7 +307,7 @@ void Renderer::draw() {
     // The sky goes behind what is drawn already, so only the pixels the
     // meshes left open pay for it.
     if (drawSky) {
-        m.sky.draw(v, sky);
+        m.sky.draw(v);
         ++st.drawCalls;
     }
     passDone(&RenderStats::Passes::sky);

@@ -177,9 +177,11 @@ const char* const kDepthFragment = R"(
 void main() {}
 )";
 
-// The sky's bake: one triangle over a cube face; each texel works out the
-// sky in its own direction (gradient, clouds) or looks the sky image up. The
-// sun's glow is left out: it does not turn with the sky.
+// The sky's bake: one triangle over the sky's image, laid out by direction
+// (azimuth across, from behind round to behind; elevation up, from straight
+// down to straight up); each texel works out the sky in its own direction
+// (gradient, clouds) or looks the sky image up, which has that layout itself.
+// The sun's glow is left out: it does not turn with the sky.
 const char* const kSkyBakeVertex = R"(
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
@@ -188,8 +190,7 @@ void main() {
 )";
 
 const char* const kSkyBakeFragment = R"(
-uniform mat3 uFace;
-uniform float uSize;
+uniform vec2 uSize;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
@@ -217,11 +218,12 @@ float clouds(vec2 p) {
 }
 
 void main() {
-    vec2 st = gl_FragCoord.xy / uSize * 2.0 - 1.0;
-    vec3 r = normalize(uFace * vec3(st, 1.0));
+    vec2 uv = gl_FragCoord.xy / uSize;
+    float azimuth = (uv.x - 0.5) * 6.2831853;
+    float elevation = (uv.y - 0.5) * 3.1415927;
+    vec3 r = vec3(sin(azimuth) * cos(elevation), sin(elevation), cos(azimuth) * cos(elevation));
     vec3 col;
     if (uHasTex == 1) {
-        vec2 uv = vec2(atan(r.x, r.z) / 6.2831853 + 0.5, asin(clamp(r.y, -1.0, 1.0)) / 3.1415927 + 0.5);
         col = texture(uTex, uv).rgb;
     } else if (r.y >= 0.0) {
         col = mix(uHorizon, uZenith, pow(r.y, 0.6));
@@ -235,50 +237,52 @@ void main() {
 }
 )";
 
-// The sky each frame: one triangle over the screen at the far plane. The view
-// direction, unnormalised, is linear across the screen, so it is worked out at
-// the corners only; it is turned about the vertical by the sky's rotation and
-// looks the baked cube up. The sun's glow (powers by squaring: a software
-// rasteriser pays dearly for pow) is added where the light is; SK_NO_SUN
-// leaves it out for views that look more than 60 degrees away from the sun
-// everywhere (the glow there is below a thousandth).
-const char* const kSkyVertex = R"(
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
-uniform float uRotation;
-out vec3 vDir;
+// The sun's glow laid over the baked sky, in the world's own directions (the
+// glow stays where the light is while the sky turns beneath it): drawn into a
+// second image of the same layout when the sun, its colour or the sky's turn
+// changes, never per frame otherwise.
+const char* const kSkyGlowFragment = R"(
+uniform vec2 uSize;
+uniform float uTurn;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform sampler2D uBase;
+layout(location = 0) out vec4 fragColor;
 void main() {
-    vec2 ndc = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vec4 far = uInvViewProj * vec4(ndc, 1.0, 1.0);
-    vec3 d = far.xyz - uCamPos * far.w;
-    if (far.w < 0.0) d = -d;
-    float c = cos(uRotation);
-    float s = sin(uRotation);
-    vDir = vec3(c * d.x - s * d.z, d.y, s * d.x + c * d.z);
-    gl_Position = vec4(ndc, 1.0, 1.0);
+    vec2 uv = gl_FragCoord.xy / uSize;
+    float azimuth = (uv.x - 0.5) * 6.2831853;
+    float elevation = (uv.y - 0.5) * 3.1415927;
+    vec3 r = vec3(sin(azimuth) * cos(elevation), sin(elevation), cos(azimuth) * cos(elevation));
+    vec3 col = texture(uBase, vec2(uv.x - uTurn, uv.y)).rgb;
+    float sun = max(dot(r, uToSun), 0.0);
+    col += uSunColor * (pow(sun, 128.0) * 0.5 + pow(sun, 12.0) * 0.18);
+    fragColor = vec4(col, 1.0);
+}
+)";
+
+// The sky each frame: a dome round the camera whose vertices carry their
+// direction's place in the baked image, projected at the far plane
+// (translation left out, so the dome never comes nearer). Turning the sky
+// about the vertical only slides the image sideways (it repeats round), so a
+// pixel's whole work is one bilinear lookup.
+const char* const kSkyVertex = R"(
+layout(location = 0) in vec3 aDir;
+layout(location = 1) in vec2 aUv;
+uniform mat4 uViewProj;
+uniform float uTurn;
+out vec2 vUv;
+void main() {
+    vUv = vec2(aUv.x - uTurn, aUv.y);
+    vec4 clip = uViewProj * vec4(aDir, 0.0);
+    gl_Position = clip.xyww;
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec3 vDir;
-uniform samplerCube uSky;
-uniform vec3 uToSun;
-uniform vec3 uSunColor;
+in vec2 vUv;
+uniform sampler2D uSky;
 layout(location = 0) out vec4 fragColor;
-void main() {
-    vec3 col = texture(uSky, vDir).rgb;
-#ifndef SK_NO_SUN
-    float sun = max(dot(vDir, uToSun) * inversesqrt(dot(vDir, vDir)), 0.0);
-    float s2 = sun * sun;
-    float s4 = s2 * s2;
-    float s8 = s4 * s4;
-    float s16 = s8 * s8;
-    float s64 = s16 * s16;
-    s64 *= s64;
-    col += uSunColor * (s64 * 0.5 + s8 * s4 * 0.18);
-#endif
-    fragColor = vec4(col, 1.0);
-}
+void main() { fragColor = vec4(texture(uSky, vUv).rgb, 1.0); }
 )";
 
 // Blob shadows: black, as dark as the blob's strength at its centre and

@@ -10,6 +10,7 @@ extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kSkyBakeVertex;
 extern const char* const kSkyBakeFragment;
+extern const char* const kSkyGlowFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kBlobVertex;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "engine/visual/material.h"
 #include "shaders.h"
@@ -12,31 +13,93 @@ namespace sk::gfx {
 
 namespace {
 
-// GL's cube faces in order (+X, -X, +Y, -Y, +Z, -Z): the direction a face
-// texel looks along is col0 * sc + col1 * tc + col2, with sc and tc the
-// face's own coordinates in -1..1 as the cube lookup works them out.
-const Vec3 kFaceAxes[6][3] = {
-    {{0, 0, -1}, {0, -1, 0}, {1, 0, 0}},  {{0, 0, 1}, {0, -1, 0}, {-1, 0, 0}},
-    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},    {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
-    {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}},   {{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}},
+// The dome: this many columns round, rows no taller than this.
+constexpr int kColumns = 32;
+constexpr float kRowDegrees = 10.0f;
+
+struct DomeVertex {
+    Vec3 direction;
+    Vec2 uv;
 };
+
+// Rows of the dome from `lowest` (degrees of elevation) up to the zenith; the
+// top row meets at the pole in triangles. Directions and places in the baked
+// image agree with the bake's layout: u = azimuth / 360 + 0.5 with the
+// azimuth atan(x, z), v = elevation / 180 + 0.5.
+void addDome(std::vector<DomeVertex>& vertices, std::vector<uint16_t>& indices, float lowest) {
+    const int rows = std::max(1, static_cast<int>(std::ceil((90.0f - lowest) / kRowDegrees)));
+    const auto base = static_cast<uint16_t>(vertices.size());
+    auto at = [](float azimuth01, float elevationDeg) {
+        const float az = (azimuth01 - 0.5f) * 2 * kPi, el = elevationDeg * kDeg2Rad;
+        return DomeVertex{Vec3(std::sin(az) * std::cos(el), std::sin(el), std::cos(az) * std::cos(el)),
+                          Vec2(azimuth01, elevationDeg / 180.0f + 0.5f)};
+    };
+    const bool bottomPole = lowest <= -89.99f;
+    for (int r = 0; r <= rows; ++r) {
+        const float el = r == rows ? 90.0f : lowest + (90.0f - lowest) * static_cast<float>(r) / static_cast<float>(rows);
+        // A ring on a pole is one point, drawn under each column's middle.
+        const bool pole = r == rows || (r == 0 && bottomPole);
+        for (int c = 0; c <= kColumns; ++c)
+            vertices.push_back(at((static_cast<float>(c) + (pole ? 0.5f : 0.0f)) / kColumns, el));
+    }
+    const int stride = kColumns + 1;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const auto i = static_cast<uint16_t>(base + r * stride + c);
+            const auto a = i, b = static_cast<uint16_t>(i + 1), d = static_cast<uint16_t>(i + stride),
+                       e = static_cast<uint16_t>(i + stride + 1);
+            // A pole's row has one triangle a column, reaching the point.
+            if (r + 1 == rows)
+                indices.insert(indices.end(), {a, b, d});
+            else if (r == 0 && bottomPole)
+                indices.insert(indices.end(), {a, e, d});
+            else
+                indices.insert(indices.end(), {a, b, e, a, e, d});
+        }
+}
 
 }  // namespace
 
 SkyPass::~SkyPass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (cube_) glDeleteTextures(1, &cube_);
-    if (fbo_) glDeleteFramebuffers(1, &fbo_);
+    if (domeVao_) glDeleteVertexArrays(1, &domeVao_);
+    if (domeVbo_) glDeleteBuffers(1, &domeVbo_);
+    if (domeIbo_) glDeleteBuffers(1, &domeIbo_);
+    for (GLuint t : {base_, lit_})
+        if (t) glDeleteTextures(1, &t);
+    for (GLuint f : {baseFbo_, litFbo_})
+        if (f) glDeleteFramebuffers(1, &f);
 }
 
-bool SkyPass::init(GraphicsApi api, std::string& error) {
-    api_ = api;
-    if (!bakeProgram_.build(api, "sky bake", shaders::kSkyBakeVertex, shaders::kSkyBakeFragment, error)) return false;
-    if (!drawProgram_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
-    if (!drawNoSunProgram_.build(api, "sky, sun out of view", shaders::kSkyVertex, shaders::kSkyFragment, error,
-                                 "#define SK_NO_SUN 1\n"))
+namespace {
+// An image of the bake's size and layout, and a target to draw into it.
+bool makeTarget(GLuint& texture, GLuint& fbo, int width, int height, std::string& error) {
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // One level, the same filter near and far: no level to work out per pixel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the sky's image cannot be drawn into (framebuffer status " + std::to_string(status) + ")";
         return false;
-    bakeFace_ = bakeProgram_.loc("uFace");
+    }
+    return true;
+}
+}  // namespace
+
+bool SkyPass::init(GraphicsApi api, std::string& error) {
+    if (!bakeProgram_.build(api, "sky bake", shaders::kSkyBakeVertex, shaders::kSkyBakeFragment, error)) return false;
+    if (!glowProgram_.build(api, "sky glow", shaders::kSkyBakeVertex, shaders::kSkyGlowFragment, error)) return false;
+    if (!drawProgram_.build(api, "sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     bakeZenith_ = bakeProgram_.loc("uZenith");
     bakeHorizon_ = bakeProgram_.loc("uHorizon");
     bakeGround_ = bakeProgram_.loc("uGround");
@@ -44,37 +107,46 @@ bool SkyPass::init(GraphicsApi api, std::string& error) {
     bakeHasTex_ = bakeProgram_.loc("uHasTex");
     bakeTex_ = bakeProgram_.loc("uTex");
     bakeSize_ = bakeProgram_.loc("uSize");
-    for (auto [p, l] : {std::pair{&drawProgram_, &withSun_}, std::pair{&drawNoSunProgram_, &noSun_}}) {
-        l->invViewProj = p->loc("uInvViewProj");
-        l->camPos = p->loc("uCamPos");
-        l->rotation = p->loc("uRotation");
-        l->toSun = p->loc("uToSun");
-        l->sunColor = p->loc("uSunColor");
-        l->cube = p->loc("uSky");
-    }
-    // Both programs draw one triangle over the target from gl_VertexID alone.
+    glowSize_ = glowProgram_.loc("uSize");
+    glowTurn_ = glowProgram_.loc("uTurn");
+    glowToSun_ = glowProgram_.loc("uToSun");
+    glowColor_ = glowProgram_.loc("uSunColor");
+    glowBase_ = glowProgram_.loc("uBase");
+    drawViewProj_ = drawProgram_.loc("uViewProj");
+    drawTurn_ = drawProgram_.loc("uTurn");
+    drawImage_ = drawProgram_.loc("uSky");
+    // The bake and the glow draw one triangle over their target from gl_VertexID alone.
     glGenVertexArrays(1, &vao_);
-    glGenTextures(1, &cube_);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
-    for (int f = 0; f < 6; ++f)
-        glTexImage2D(static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f), 0, GL_RGBA8, kFaceSize, kFaceSize, 0,
-                     GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-    glGenFramebuffers(1, &fbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X, cube_, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        error = "the sky's cube map cannot be drawn into (framebuffer status " + std::to_string(status) + ")";
-        return false;
-    }
-    return true;
+    buildDome();
+    return makeTarget(base_, baseFbo_, kBakeWidth, kBakeHeight, error) &&
+           makeTarget(lit_, litFbo_, kBakeWidth, kBakeHeight, error);
+}
+
+void SkyPass::buildDome() {
+    std::vector<DomeVertex> vertices;
+    std::vector<uint16_t> indices;
+    addDome(vertices, indices, std::asin(kGroundBelow) / kDeg2Rad);
+    openCount_ = static_cast<GLsizei>(indices.size());
+    wholeFirst_ = static_cast<GLintptr>(indices.size() * sizeof(uint16_t));
+    addDome(vertices, indices, -90.0f);
+    wholeCount_ = static_cast<GLsizei>(indices.size()) - openCount_;
+    glGenVertexArrays(1, &domeVao_);
+    glBindVertexArray(domeVao_);
+    glGenBuffers(1, &domeVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, domeVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(DomeVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &domeIbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, domeIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(DomeVertex),
+                          reinterpret_cast<const void*>(offsetof(DomeVertex, direction)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(DomeVertex), reinterpret_cast<const void*>(offsetof(DomeVertex, uv)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void SkyPass::describe(Sky* sky, FrameView& view) {
@@ -104,10 +176,40 @@ bool SkyPass::prepare(const FrameView& view, Sky* sky, TextureCache& textures) {
         if (tex != textures.white()) look.image = tex;
     }
     hasImage_ = look.image != 0;
-    if (look == baked_) return false;
-    bake(look);
-    baked_ = look;
-    return true;
+    const bool baking = !(look == baked_);
+    if (baking) {
+        bake(look);
+        baked_ = look;
+    }
+    // Turning the sky by a degree slides its image a 360th of the way round.
+    const float turn = (sky ? sky->material().getFloat(kSkyRotationProperty) : 0.0f) / 360.0f;
+    turn_ = std::isfinite(turn) ? turn - std::floor(turn) : 0.0f;
+    // An image sky has no glow of its own.
+    glowing_ = !hasImage_ && look.sunColor != Vec3(0);
+    if (glowing_) {
+        const Glow glow{turn_, -view.sunDirection, look.sunColor, bakes_};
+        if (!(glow == glow_)) {
+            layGlow(glow);
+            glow_ = glow;
+        }
+    }
+    return baking;
+}
+
+void SkyPass::drawOver(GLuint fbo) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, kBakeWidth, kBakeHeight);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void SkyPass::bake(const Look& look) {
@@ -119,99 +221,49 @@ void SkyPass::bake(const Look& look) {
     setVec3(bakeSunColor_, look.sunColor);
     glUniform1i(bakeHasTex_, look.image ? 1 : 0);
     glUniform1i(bakeTex_, 0);
-    glUniform1f(bakeSize_, static_cast<float>(kFaceSize));
+    glUniform2f(bakeSize_, static_cast<float>(kBakeWidth), static_cast<float>(kBakeHeight));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, look.image);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, kFaceSize, kFaceSize);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_FALSE);
-    glBindVertexArray(vao_);
-    for (int f = 0; f < 6; ++f) {
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, static_cast<GLenum>(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f),
-                               cube_, 0);
-        const glm::mat3 axes(kFaceAxes[f][0], kFaceAxes[f][1], kFaceAxes[f][2]);
-        glUniformMatrix3fv(bakeFace_, 1, GL_FALSE, &axes[0][0]);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-    }
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    drawOver(baseFbo_);
 }
 
-void SkyPass::draw(const FrameView& view, Sky* sky) {
-    const Vec3 d = -view.sunDirection;
-    const Vec3 sunColor = hasImage_ ? Vec3(0) : baked_.sunColor;
-    // The glow reaches 60 degrees from the sun; the view's corners are its
-    // widest directions.
-    const float tanHalf = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
-    const float aspect = static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
-    const float halfDiagonal = std::atan(tanHalf * std::sqrt(1 + aspect * aspect));
-    const float fromSun = std::acos(std::clamp(glm::dot(glm::normalize(view.cameraForward), d), -1.0f, 1.0f));
-    const bool glow = sunColor != Vec3(0) && fromSun - halfDiagonal < 60 * kDeg2Rad;
-    const DrawLocations& loc = glow ? withSun_ : noSun_;
-    (glow ? drawProgram_ : drawNoSunProgram_).use();
-    const Mat4 inv = glm::inverse(view.viewProj);
-    setMat4(loc.invViewProj, inv);
-    setVec3(loc.camPos, view.cameraPosition);
-    const float rotation = sky ? sky->material().getFloat(kSkyRotationProperty) * kDeg2Rad : 0.0f;
-    glUniform1f(loc.rotation, rotation);
-    // The sun stays where the light is while the sky turns beneath it: its
-    // direction is turned with the sky's, so the glow is found in the turned frame.
-    const float c = std::cos(rotation), s = std::sin(rotation);
-    setVec3(loc.toSun, Vec3(c * d.x - s * d.z, d.y, s * d.x + c * d.z));
-    setVec3(loc.sunColor, sunColor);
-    glUniform1i(loc.cube, 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, cube_);
-    if (api_ == GraphicsApi::Desktop) glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);  // always so in GLES 3.0
+void SkyPass::layGlow(const Glow& glow) {
+    glowProgram_.use();
+    glUniform2f(glowSize_, static_cast<float>(kBakeWidth), static_cast<float>(kBakeHeight));
+    glUniform1f(glowTurn_, glow.turn);
+    setVec3(glowToSun_, glow.toSun);
+    setVec3(glowColor_, glow.color);
+    glUniform1i(glowBase_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, base_);
+    drawOver(litFbo_);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
 
-    // Rows of the screen that look only at the ground show the ground colour,
-    // which the frame was cleared to already: they are cut off (an image sky
-    // has no plain ground and is drawn whole).
-    int firstRow = 0, endRow = kRows;
-    if (!hasImage_) {
-        auto lookY = [&](float x, float y) {
-            Vec4 far = inv * Vec4(x, y, 1, 1);
-            Vec3 dir = Vec3(far) / far.w - view.cameraPosition;
-            float len = glm::length(dir);
-            return len > 0 ? dir.y / len : 0.0f;
-        };
-        firstRow = -1;
-        endRow = 0;
-        float below = std::max({lookY(-1, -1), lookY(0, -1), lookY(1, -1)});
-        for (int r = 0; r < kRows; ++r) {
-            const float y1 = -1 + 2 * static_cast<float>(r + 1) / kRows;
-            const float above = std::max({lookY(-1, y1), lookY(0, y1), lookY(1, y1)});
-            if (std::max(below, above) > kGroundBelow) {
-                if (firstRow < 0) firstRow = r;
-                endRow = r + 1;
-            }
-            below = above;
-        }
-    }
-    if (firstRow >= 0 && endRow > firstRow) {
-        const int y0 = firstRow * view.height / kRows, y1 = endRow * view.height / kRows;
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, y0, view.width, y1 - y0);
-        // At the far plane, behind everything drawn so far.
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glBindVertexArray(vao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindVertexArray(0);
-        glDisable(GL_SCISSOR_TEST);
-        glDepthMask(GL_TRUE);
-        glDepthFunc(GL_LESS);
-    }
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+void SkyPass::draw(const FrameView& view) {
+    drawProgram_.use();
+    setMat4(drawViewProj_, view.viewProj);
+    // The glowing copy is in the world's frame already.
+    glUniform1f(drawTurn_, glowing_ ? 0.0f : turn_);
+    glUniform1i(drawImage_, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glowing_ ? lit_ : base_);
+    // At the far plane, behind everything drawn so far.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(domeVao_);
+    // An image sky has no plain ground: its dome is the whole sphere.
+    if (hasImage_)
+        glDrawElements(GL_TRIANGLES, wholeCount_, GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(wholeFirst_));
+    else
+        glDrawElements(GL_TRIANGLES, openCount_, GL_UNSIGNED_SHORT, nullptr);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
 }
 

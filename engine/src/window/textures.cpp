@@ -12,6 +12,36 @@ namespace sk::gfx {
 namespace {
 // Larger images would not fit the smallest texture size a GL 3.3 driver may have.
 constexpr int kMaxImageSide = 8192;
+
+// The largest box round the middle texel whose texels all have its colour
+// (or, for a clear middle, are all clear, whatever their colour): grown as a
+// square, then wider and taller while the edges stay plain.
+void plainMiddle(const unsigned char* rgba, int w, int h, TextureCache::Size& size) {
+    const int cx = w / 2, cy = h / 2;
+    auto at = [&](int x, int y) { return rgba + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4; };
+    const unsigned char* c = at(cx, cy);
+    const bool clear = c[3] == 0;
+    auto plain = [&](int x0, int y0, int x1, int y1) {  // inclusive
+        if (x0 < 0 || y0 < 0 || x1 >= w || y1 >= h) return false;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (clear ? at(x, y)[3] != 0 : !std::equal(c, c + 4, at(x, y))) return false;
+        return true;
+    };
+    int x0 = cx, y0 = cy, x1 = cx, y1 = cy;
+    while (plain(x0 - 1, y0 - 1, x1 + 1, y0 - 1) && plain(x0 - 1, y1 + 1, x1 + 1, y1 + 1) &&
+           plain(x0 - 1, y0, x0 - 1, y1) && plain(x1 + 1, y0, x1 + 1, y1)) {
+        --x0, --y0, ++x1, ++y1;
+    }
+    while (plain(x0 - 1, y0, x0 - 1, y1) && plain(x1 + 1, y0, x1 + 1, y1)) --x0, ++x1;
+    while (plain(x0, y0 - 1, x1, y0 - 1) && plain(x0, y1 + 1, x1, y1 + 1)) --y0, ++y1;
+    size.coreMin[0] = x0;
+    size.coreMin[1] = y0;
+    size.coreMax[0] = x1 + 1;
+    size.coreMax[1] = y1 + 1;
+    std::copy(c, c + 4, size.coreColor);
+}
+
 }  // namespace
 
 TextureCache::~TextureCache() {
@@ -87,6 +117,19 @@ GLuint TextureCache::get(const std::string& name) {
             size.inkMin[a] = static_cast<float>(lo[a]) / static_cast<float>(dims[a]);
             size.inkMax[a] = static_cast<float>(hi[a] + 1) / static_cast<float>(dims[a]);
         }
+        plainMiddle(flipped.data(), w, h, size);
+        float cut[4] = {1e9f, 1e9f, 1e9f, 1e9f};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (flipped[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3]) {
+                    const float l = static_cast<float>(x), r = static_cast<float>(w - 1 - x);
+                    const float b = static_cast<float>(y), t = static_cast<float>(h - 1 - y);
+                    cut[0] = std::min(cut[0], l + b);
+                    cut[1] = std::min(cut[1], r + b);
+                    cut[2] = std::min(cut[2], l + t);
+                    cut[3] = std::min(cut[3], r + t);
+                }
+        for (int i = 0; i < 4 && hi[0] >= 0; ++i) size.cornerCut[i] = cut[i];
         sizes_[id] = size;
     }
     byName_.emplace(name, id);

@@ -48,7 +48,10 @@ void UiBatch::init(const GlProgram* const programs[kLooks], const Font& font, GL
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, kind)));
     glBindVertexArray(0);
     vertices_.reserve(gpuCapacity_);
+    ordered_.reserve(gpuCapacity_);
     segments_.reserve(256);
+    pieces_.reserve(1024);
+    entries_.reserve(1024);
     // One sampler a level: the level's texels, bilinear, and no level to work
     // out (the lowest and highest level the same). Images repeat, as their
     // textures are set to.
@@ -70,28 +73,75 @@ void UiBatch::begin(const Mat4& matrix, Vec2 canvas, float pixelsPerUnit) {
     texWidth_ = texHeight_ = 0;
     vertices_.clear();
     segments_.clear();
+    pieces_.clear();
+    entries_.clear();
+    windowStart_ = 0;
+    olderBlocker_ = -1;
     texture_ = white_;
     blend_ = Blend::Alpha;
     glyphs_ = 0;
     quads_ = 0;
 }
 
-UiBatch::Segment& UiBatch::current(float kind, int level) {
+int UiBatch::lookFor(float kind) const {
     // An image in the plain white texture is a plain colour: no lookup at all.
-    const int look = kind == kImage && texture_ == white_ ? kLooks - 1 : std::clamp(static_cast<int>(kind), 0, kLooks - 2);
-    // Text and glows never read the image: they need not split a run of them.
-    const GLuint texture = look == kImage ? texture_ : white_;
-    if (look != kImage) level = kOwnFilter;
-    if (!segments_.empty()) {
-        Segment& s = segments_.back();
+    return kind == kImage && texture_ == white_ ? kLooks - 1 : std::clamp(static_cast<int>(kind), 0, kLooks - 2);
+}
+
+void UiBatch::add(int look, GLuint texture, int level, const Vec3* p, int n, uint32_t vertices) {
+    // Text, glows and plain colour never read the image: they need not split a run of them.
+    if (look != kImage) {
+        texture = white_;
+        level = kOwnFilter;
+    }
+    Vec2 lo(p[0]), hi(p[0]);
+    for (int i = 1; i < n; ++i) {
+        lo = glm::min(lo, Vec2(p[i]));
+        hi = glm::max(hi, Vec2(p[i]));
+    }
+    // On the canvas (flat, drawn in order) the quad joins the newest run of its
+    // kind that no quad filed under a later run overlaps; elsewhere (3D
+    // text) only the last run.
+    const bool canvas = pixelsPerUnit_ > 0;
+    int blocker = static_cast<int>(segments_.size()) - 1;
+    if (canvas) {
+        blocker = olderBlocker_;
+        for (size_t i = windowStart_; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (e.lo.x < hi.x && lo.x < e.hi.x && e.lo.y < hi.y && lo.y < e.hi.y)
+                blocker = std::max(blocker, static_cast<int>(e.segment));
+        }
+    }
+    int found = -1;
+    for (int i = static_cast<int>(segments_.size()) - 1; i >= std::max(blocker, 0); --i) {
+        const Segment& s = segments_[static_cast<size_t>(i)];
+        if (s.texture != texture || s.blend != blend_ || s.look != look) continue;
         // A quad that reads one texel (a sliced image's middle) reads the
         // same from any level.
-        if (level == kAnyLevel && s.texture == texture && s.look == look && s.level != kOwnFilter) level = s.level;
-        if (s.texture == texture && s.blend == blend_ && s.look == look && s.level == level) return s;
+        if (level == kAnyLevel && s.level != kOwnFilter) level = s.level;
+        if (s.level == level) {
+            found = i;
+            break;
+        }
     }
-    if (level == kAnyLevel) level = 0;
-    segments_.push_back(Segment{texture, blend_, look, level, static_cast<uint32_t>(vertices_.size()), 0});
-    return segments_.back();
+    if (found < 0) {
+        if (level == kAnyLevel) level = 0;
+        found = static_cast<int>(segments_.size());
+        segments_.push_back(Segment{texture, blend_, look, level, 0, 0});
+    }
+    segments_[static_cast<size_t>(found)].count += vertices;
+    if (canvas) {
+        entries_.push_back(Entry{static_cast<uint32_t>(found), lo, hi});
+        // Quads older than the window count as overlapping everything.
+        if (entries_.size() - windowStart_ > kLookBack)
+            olderBlocker_ = std::max(olderBlocker_, static_cast<int>(entries_[windowStart_++].segment));
+    }
+    const auto first = static_cast<uint32_t>(vertices_.size());
+    if (!pieces_.empty() && pieces_.back().segment == static_cast<uint32_t>(found) &&
+        pieces_.back().first + pieces_.back().count == first)
+        pieces_.back().count += vertices;
+    else
+        pieces_.push_back(Piece{static_cast<uint32_t>(found), first, vertices});
 }
 
 int UiBatch::levelFor(const Vec3& p0, const Vec3& p1, const Vec3& p2, const Vec2& uv0, const Vec2& uv1,
@@ -119,12 +169,22 @@ void UiBatch::setTexture(GLuint texture) {
     texWidth_ = texHeight_ = 0;
 }
 
-void UiBatch::setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2]) {
+void UiBatch::setImage(GLuint texture, int width, int height, const float inkMin[2], const float inkMax[2],
+                       const int coreMin[2], const int coreMax[2], const uint8_t coreColor[4],
+                       const float cornerCut[4]) {
     setTexture(texture);
     texWidth_ = width;
     texHeight_ = height;
     inkMin_ = Vec2(inkMin[0], inkMin[1]);
     inkMax_ = Vec2(inkMax[0], inkMax[1]);
+    coreMin_ = coreMax_ = Vec2(0);
+    if (coreMin && coreMax && coreColor && width > 0 && height > 0) {
+        const Vec2 size(static_cast<float>(width), static_cast<float>(height));
+        coreMin_ = Vec2(static_cast<float>(coreMin[0]), static_cast<float>(coreMin[1])) / size;
+        coreMax_ = Vec2(static_cast<float>(coreMax[0]), static_cast<float>(coreMax[1])) / size;
+        std::copy(coreColor, coreColor + 4, coreColor_);
+    }
+    for (int i = 0; i < 4; ++i) cornerCut_[i] = cornerCut ? cornerCut[i] : 0.0f;
 }
 void UiBatch::setBlend(Blend b) { blend_ = b; }
 
@@ -141,31 +201,102 @@ void UiBatch::quad(const Vec3 p[4], const Vec2 uv[4], const Color& c, float kind
     if (c.a <= 0) return;
     uint8_t col[4];
     toBytes(c, col);
+    const int look = lookFor(kind);
     const int level = kind == kImage ? levelFor(p[0], p[1], p[3], uv[0], uv[1], uv[3]) : kOwnFilter;
-    Segment& s = current(kind, level);
     const int order[6] = {0, 1, 2, 0, 2, 3};
-    if (level >= 0 && uv[0] == Vec2(0) && uv[1] == Vec2(1, 0) && uv[2] == Vec2(1) && uv[3] == Vec2(0, 1) &&
-        (inkMin_ != Vec2(0) || inkMax_ != Vec2(1))) {
+    const Vec2 size(static_cast<float>(texWidth_), static_cast<float>(texHeight_));
+    const bool hasCore = look == kImage && texWidth_ > 0 && coreMin_.x < coreMax_.x && coreMin_.y < coreMax_.y;
+    // The image's plain colour times the quad's: what the lookup would give.
+    uint8_t plain[4];
+    if (hasCore)
+        for (int i = 0; i < 4; ++i)
+            plain[i] = static_cast<uint8_t>((static_cast<unsigned>(col[i]) * coreColor_[i] + 127) / 255);
+    // Half-planes (in texture coordinates: dot(n, uv) >= d) that leave out
+    // the ink box's clear corners; none when the box reaches round the repeat.
+    Vec2 planeN[4];
+    float planeD[4];
+    int planes = 0;
+    auto emit = [&](Vec2 a, Vec2 b, int lk, int lvl, const uint8_t* colour) {
+        // Nothing to draw where it is clear.
+        if (!(a.x < b.x && a.y < b.y) || colour[3] == 0) return;
+        const Vec3 du = p[1] - p[0], dv = p[3] - p[0];
+        Vec2 poly[8] = {a, {b.x, a.y}, b, {a.x, b.y}}, next[8];
+        int n = 4;
+        for (int k = 0; k < planes && n >= 3; ++k) {
+            int m = 0;
+            for (int i = 0; i < n; ++i) {
+                const Vec2 u = poly[i], v = poly[(i + 1) % n];
+                const float su = glm::dot(planeN[k], u) - planeD[k], sv = glm::dot(planeN[k], v) - planeD[k];
+                if (su >= 0) next[m++] = u;
+                if ((su >= 0) != (sv >= 0) && m < 8) next[m++] = u + (v - u) * (su / (su - sv));
+            }
+            std::copy(next, next + m, poly);
+            n = m;
+        }
+        if (n < 3) return;
+        Vec3 q[8];
+        for (int i = 0; i < n; ++i) q[i] = p[0] + du * poly[i].x + dv * poly[i].y;
+        add(lk, texture_, lvl, q, n, static_cast<uint32_t>(3 * (n - 2)));
+        for (int i = 1; i + 1 < n; ++i) {
+            push(q[0], poly[0], colour, kind);
+            push(q[i], poly[i], colour, kind);
+            push(q[i + 1], poly[i + 1], colour, kind);
+        }
+    };
+    const bool whole = uv[0] == Vec2(0) && uv[1] == Vec2(1, 0) && uv[2] == Vec2(1) && uv[3] == Vec2(0, 1);
+    if (level >= 0 && whole && (hasCore || inkMin_ != Vec2(0) || inkMax_ != Vec2(1))) {
         // The whole image: only the box its ink can reach through the level's
         // filter (its texels are 2^level wide, and the filter reads one more
         // each way). A box that would reach round the repeat keeps that axis whole.
-        const Vec2 size(static_cast<float>(texWidth_), static_cast<float>(texHeight_));
         const Vec2 margin = Vec2(static_cast<float>((2 << level) + 1)) / size;
         Vec2 lo = inkMin_ - margin, hi = inkMax_ + margin;
+        bool round = false;
         for (int a = 0; a < 2; ++a)
             if (lo[a] < 0 || hi[a] > 1) {
                 lo[a] = 0;
                 hi[a] = 1;
+                round = true;
             }
-        const Vec3 du = p[1] - p[0], dv = p[3] - p[0];
-        const Vec2 cut[4] = {lo, {hi.x, lo.y}, hi, {lo.x, hi.y}};
-        Vec3 q[4];
-        for (int i = 0; i < 4; ++i) q[i] = p[0] + du * cut[i].x + dv * cut[i].y;
-        for (int i : order) push(q[i], cut[i], col, kind);
+        if (!round) {
+            // X + Y >= cut (bottom-left), (w - X) + Y >= cut, ... in texels,
+            // moved out by what the filter reads each way.
+            const float reach = 2.0f * static_cast<float>((2 << level) + 1);
+            const Vec2 normals[4] = {{size.x, size.y}, {-size.x, size.y}, {size.x, -size.y}, {-size.x, -size.y}};
+            const float offsets[4] = {0, size.x, size.y, size.x + size.y};
+            for (int i = 0; i < 4; ++i) {
+                const float d = cornerCut_[i] - reach - offsets[i];
+                // Only a cut that reaches inside the box.
+                const Vec2 corner(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y);
+                if (glm::dot(normals[i], corner) < d) {
+                    planeN[planes] = normals[i];
+                    planeD[planes++] = d;
+                }
+            }
+        }
+        // Its plain middle, where the filter reads nothing else, in the plain
+        // colour; the ring round it from the image.
+        const Vec2 coreLo = glm::clamp(coreMin_ + margin, lo, hi), coreHi = glm::clamp(coreMax_ - margin, lo, hi);
+        if (hasCore && coreLo.x < coreHi.x && coreLo.y < coreHi.y) {
+            emit(coreLo, coreHi, kLooks - 1, kOwnFilter, plain);
+            emit(lo, Vec2(hi.x, coreLo.y), look, level, col);
+            emit(Vec2(lo.x, coreLo.y), Vec2(coreLo.x, coreHi.y), look, level, col);
+            emit(Vec2(coreHi.x, coreLo.y), Vec2(hi.x, coreHi.y), look, level, col);
+            emit(Vec2(lo.x, coreHi.y), hi, look, level, col);
+        } else {
+            emit(lo, hi, look, level, col);
+        }
+    } else if (hasCore && uv[0] == uv[1] && uv[0] == uv[2] && uv[0] == uv[3] &&
+               glm::all(glm::greaterThanEqual(uv[0], coreMin_ + Vec2(8) / size)) &&
+               glm::all(glm::lessThanEqual(uv[0], coreMax_ - Vec2(8) / size))) {
+        // One texel of the plain middle, stretched (a sliced image's middle).
+        if (plain[3]) {
+            add(kLooks - 1, texture_, kOwnFilter, p, 4, 6);
+            for (int i : order) push(p[i], uv[i], plain, kind);
+        }
     } else {
+        add(look, texture_, level, p, 4, 6);
         for (int i : order) push(p[i], uv[i], col, kind);
     }
-    s.count += 6;
     ++quads_;
 }
 
@@ -179,9 +310,8 @@ void UiBatch::triangle(const Vec3 p[3], const Vec2 uv[3], const Color& c, float 
     if (c.a <= 0) return;
     uint8_t col[4];
     toBytes(c, col);
-    Segment& s = current(kind, kind == kImage ? levelFor(p[0], p[1], p[2], uv[0], uv[1], uv[2]) : kOwnFilter);
+    add(lookFor(kind), texture_, kind == kImage ? levelFor(p[0], p[1], p[2], uv[0], uv[1], uv[2]) : kOwnFilter, p, 3, 3);
     for (int i = 0; i < 3; ++i) push(p[i], uv[i], col, kind);
-    s.count += 3;
 }
 
 void UiBatch::textPlaced(std::string_view s, const UiPlacement& place, float size, const Color& c, int alignment) {
@@ -215,6 +345,20 @@ void UiBatch::text(std::string_view s, const Rect& box, float size, const Color&
 
 int UiBatch::end() {
     if (vertices_.empty()) return 0;
+    // The runs' vertices side by side, in the order they are drawn.
+    uint32_t at = 0;
+    for (Segment& s : segments_) {
+        s.first = at;
+        at += s.count;
+        s.count = 0;
+    }
+    ordered_.resize(vertices_.size());
+    for (const Piece& piece : pieces_) {
+        Segment& s = segments_[piece.segment];
+        std::copy(vertices_.begin() + piece.first, vertices_.begin() + piece.first + piece.count,
+                  ordered_.begin() + s.first + s.count);
+        s.count += piece.count;
+    }
     for (int i = 0; i < kLooks; ++i) {
         programs_[i]->use();
         setMat4(matrixLocs_[i], matrix_);
@@ -222,14 +366,14 @@ int UiBatch::end() {
     int look = -1;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    if (vertices_.size() > gpuCapacity_) {
-        gpuCapacity_ = vertices_.capacity();
+    if (ordered_.size() > gpuCapacity_) {
+        gpuCapacity_ = ordered_.capacity();
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpuCapacity_ * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
     } else {
         // Orphan the old storage so the driver need not wait for last frame's draws.
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpuCapacity_ * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(UiVertex)), vertices_.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ordered_.size() * sizeof(UiVertex)), ordered_.data());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, font_->texture());
     glActiveTexture(GL_TEXTURE0);
