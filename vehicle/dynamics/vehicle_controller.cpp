@@ -236,7 +236,6 @@ struct VehicleController::StepPoseScope {
         vc.m_sumForces = false;
         vc.m_frame.wd = nullptr;
         vc.m_frame.collider = nullptr;
-        vc.m_meshParent = nullptr;
     }
 };
 
