@@ -10,8 +10,10 @@ void EmissionScript::describe(sk::TypeBuilder<EmissionScript>& t) { t.field("Bal
 void EmissionScript::everyFrame() {
     const double phase = std::fmod(time().time, 2.0);
     colorVal = static_cast<float>(phase <= 1.0 ? phase : 2.0 - phase);
-    BallMat = require<sk::MeshRenderer>().material();
-    BallMat->setColor(sk::kEmissionColorProperty, effects::kYellow);
+    sk::MeshRenderer& r = require<sk::MeshRenderer>();
+    sk::Material* own = r.ownMaterial();
+    BallMat = own ? *own : r.material();
+    BallMat->setEmissionColor(effects::kYellow);
 }
 
 void EmissionScriptRoad::describe(sk::TypeBuilder<EmissionScriptRoad>& t) {

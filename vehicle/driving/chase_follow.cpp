@@ -21,8 +21,8 @@ void resetChase(const sk::Transform& target, ChaseMemory memory) {
     memory.targetAngle = target.eulerAngles().y;
 }
 
-void chaseFollow(sk::Transform& camera, const sk::Transform& target, ChaseMemory memory, const ChaseTuning& tuning,
-                 float dt) {
+sk::Vec3 chaseFollow(sk::Transform& camera, const sk::Transform& target, ChaseMemory memory,
+                     const ChaseTuning& tuning, float dt) {
     const Vec3 targetPos = target.position();
     const Vec3 travel = travelVelocity(memory.lastPos, targetPos, dt);
     memory.lastPos = targetPos;
@@ -42,9 +42,13 @@ void chaseFollow(sk::Transform& camera, const sk::Transform& target, ChaseMemory
     const float newYaw = yaw + turn * sk::clamp01(tuning.rotationDamping * dt);
     const float y = camPos.y + (targetPos.y + tuning.height - camPos.y) * sk::clamp01(tuning.heightDamping * dt);
 
-    Vec3 pos = targetPos - sk::quatFromEuler(Vec3(0, newYaw, 0)) * Vec3(0, 0, 1) * tuning.distance;
+    // The turn about y alone: sk::quatFromEuler(0, newYaw, 0) without its two
+    // turns by nothing.
+    const sk::Quat heading = glm::angleAxis(newYaw * sk::kDeg2Rad, Vec3(0, 1, 0));
+    Vec3 pos = targetPos - heading * Vec3(0, 0, 1) * tuning.distance;
     pos.y = y;
     camera.setPosition(pos);
+    return targetPos;
 }
 
 }  // namespace vehicle

@@ -28,9 +28,8 @@ const PoseChain::Pose* PoseChain::of(const sk::SceneObject& o) {
         const sk::SceneObject* x = up[depth - 1 - i];
         const sk::Transform& t = x->transform();
         Level& l = levels_[static_cast<size_t>(i)];
-        if (i == same || !unchanged(i)) {
-            l.object = x;
-            l.version = t.version();
+        const bool placement = reads_ == Reads::Placement;
+        if (!placement && (i == same || !unchanged(i))) {
             const sk::Vec3 s = t.localScale();
             const sk::Vec3 inv(s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0);
             glm::mat3 m = glm::mat3_cast(glm::conjugate(t.localRotation()));
@@ -38,20 +37,28 @@ const PoseChain::Pose* PoseChain::of(const sk::SceneObject& o) {
             l.stepLinear = m;
             l.stepOffset = -(m * t.localPosition());
         }
+        l.object = x;
+        l.version = t.version();
         Pose& p = l.pose;
         if (i == 0) {
             p.rotation = t.localRotation();
-            p.position = t.localPosition();
-            p.scale = t.localScale();
-            p.fromWorld = l.stepLinear;
-            p.fromWorldOffset = l.stepOffset;
+            if (placement) {
+                p.position = t.localPosition();
+                p.scale = t.localScale();
+            } else {
+                p.fromWorld = l.stepLinear;
+                p.fromWorldOffset = l.stepOffset;
+            }
         } else {
             const Pose& pp = levels_[static_cast<size_t>(i - 1)].pose;
             p.rotation = glm::normalize(pp.rotation * t.localRotation());
-            p.position = pp.position + pp.rotation * (pp.scale * t.localPosition());
-            p.scale = pp.scale * t.localScale();
-            p.fromWorld = l.stepLinear * pp.fromWorld;
-            p.fromWorldOffset = l.stepLinear * pp.fromWorldOffset + l.stepOffset;
+            if (placement) {
+                p.position = pp.position + pp.rotation * (pp.scale * t.localPosition());
+                p.scale = pp.scale * t.localScale();
+            } else {
+                p.fromWorld = l.stepLinear * pp.fromWorld;
+                p.fromWorldOffset = l.stepLinear * pp.fromWorldOffset + l.stepOffset;
+            }
         }
     }
     count_ = depth;

@@ -17,14 +17,21 @@ class PoseChain {
 public:
     struct Pose {
         sk::Quat rotation{1, 0, 0, 0};  // as Transform::rotation()
-        sk::Vec3 position{0};           // as worldPosition() (vehicle_math.h)
-        sk::Vec3 scale{1};              // as Transform::lossyScale()
-        // World points into the object's space, as Transform::inverseTransformPoint
-        // (a zero scale reads as 0): x -> fromWorld * x + fromWorldOffset.
+        // With Reads::Placement: as worldPosition() (vehicle_math.h) and
+        // Transform::lossyScale().
+        sk::Vec3 position{0};
+        sk::Vec3 scale{1};
+        // With Reads::FromWorld: world points into the object's space, as
+        // Transform::inverseTransformPoint (a zero scale reads as 0):
+        // x -> fromWorld * x + fromWorldOffset.
         glm::mat3 fromWorld{1.0f};
         sk::Vec3 fromWorldOffset{0};
     };
+    // What is worked out besides the rotation.
+    enum class Reads : uint8_t { Placement, FromWorld };
     static constexpr int kMaxDepth = 16;
+
+    explicit PoseChain(Reads reads) : reads_(reads) {}
 
     // The pose of `o`; null if its chain is deeper than kMaxDepth (the caller
     // reads the transform instead).
@@ -44,6 +51,7 @@ private:
     };
     std::array<Level, kMaxDepth> levels_;
     int count_ = 0;
+    Reads reads_;
     // SceneObject::freedCount() when the levels were read: while it holds, an
     // equal pointer is the same object.
     uint32_t freed_ = 0;

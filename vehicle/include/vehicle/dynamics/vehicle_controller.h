@@ -299,8 +299,8 @@ private:
     sk::Vec3 m_stepScale{1};
     sk::RigidBody* m_stepBody = nullptr;
     // The parent chains of the visible wheels and of the wheels' own objects.
-    vehicle::detail::PoseChain m_meshChain;
-    mutable vehicle::detail::PoseChain m_frameChain;
+    vehicle::detail::PoseChain m_meshChain{vehicle::detail::PoseChain::Reads::FromWorld};
+    mutable vehicle::detail::PoseChain m_frameChain{vehicle::detail::PoseChain::Reads::Placement};
     sk::PhysicsWorld* m_world = nullptr;
     // The wheels' handles, resolved once per step (index as m_wheelData).
     struct StepWheel {
