@@ -361,11 +361,15 @@ void VehicleController::updateVisibleWheels() {
         scope.vc = this;
     }
     StepPoseScope pose(*this);
+    m_placingWheels = true;
+    m_placedParent = nullptr;
     for (WheelData& wd : m_wheelData) {
         m_frame = makeFrame(wd);
         UpdateSteering(wd);
         UpdateTransform(wd);
     }
+    m_placingWheels = false;
+    m_placedParent = nullptr;
 }
 
 void VehicleController::DisableCollidersRaycast() {

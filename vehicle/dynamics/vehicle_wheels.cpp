@@ -250,7 +250,7 @@ void VehicleController::UpdateTransform(WheelData& wd) {
     sk::WheelCollider& wc = *f.collider;
     const float r = wc.radius();
     const float d = wc.suspensionDistance();
-    wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * deltaTime(), kTwoPi);
+    wd.angularPosition = fmodTurn(wd.angularPosition + wd.angularVelocity * deltaTime(), kTwoPi);
 
     const sk::Quat q = f.rotation;
     const sk::Vec3 up = f.up;
@@ -288,7 +288,11 @@ void VehicleController::placeWheelMesh(sk::Transform& mt, const sk::Vec3& positi
     }
     // The four wheels hang under one parent, whose chain stands still but for
     // the bus: its levels are kept between wheels and between frames.
-    const PoseChain::Pose* p = m_meshChain.of(*parent);
+    const PoseChain::Pose* p = m_placingWheels && parent == m_placedParent ? m_placedParentPose : m_meshChain.of(*parent);
+    if (m_placingWheels) {
+        m_placedParent = p ? parent : nullptr;
+        m_placedParentPose = p;
+    }
     if (!p) {
         mt.setPositionAndRotation(position, rotation);
         return;

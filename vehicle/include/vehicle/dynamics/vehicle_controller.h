@@ -301,6 +301,12 @@ private:
     // The parent chains of the visible wheels and of the wheels' own objects.
     vehicle::detail::PoseChain m_meshChain{vehicle::detail::PoseChain::Reads::FromWorld};
     mutable vehicle::detail::PoseChain m_frameChain{vehicle::detail::PoseChain::Reads::Placement};
+    // While the visible wheels are placed one after another: the pose of the
+    // parent last read. A wheel writes only its own mesh, a child of that
+    // parent, which leaves the parent's chain as it was.
+    bool m_placingWheels = false;
+    const sk::SceneObject* m_placedParent = nullptr;
+    const vehicle::detail::PoseChain::Pose* m_placedParentPose = nullptr;
     sk::PhysicsWorld* m_world = nullptr;
     // The wheels' handles, resolved once per step (index as m_wheelData).
     struct StepWheel {
