@@ -22,11 +22,12 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 
-// sk::quatFromEuler of (x, y, 0): its turn about z is none, and multiplying
-// by it changes nothing.
+// sk::quatFromEuler of (x, y, 0): the turn about y times the turn about x
+// (that about z is none), with the products of their zero terms left out.
 sk::Quat turnXThenY(float xDegrees, float yDegrees) {
-    return glm::angleAxis(yDegrees * sk::kDeg2Rad, sk::Vec3(0, 1, 0)) *
-           glm::angleAxis(xDegrees * sk::kDeg2Rad, sk::Vec3(1, 0, 0));
+    const float hx = xDegrees * sk::kDeg2Rad * 0.5f, hy = yDegrees * sk::kDeg2Rad * 0.5f;
+    const float cx = std::cos(hx), sx = std::sin(hx), cy = std::cos(hy), sy = std::sin(hy);
+    return sk::Quat(cy * cx, cy * sx, sy * cx, -(sy * sx));
 }
 
 // Does the wheel's last cast answer a ray from `origin` along `dir` over `length`?
