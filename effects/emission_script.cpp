@@ -7,11 +7,31 @@
 
 void EmissionScript::describe(sk::TypeBuilder<EmissionScript>& t) { t.field("BallMat", &EmissionScript::BallMat); }
 
+namespace {
+
+// std::fmod(t, 2.0) for a clock that counts up: halving, flooring and
+// doubling are exact, and so is the subtraction, which takes away at least
+// half of t.
+double fmod2(double t) {
+    if (!(t > 0 && t < 9.0e15)) return std::fmod(t, 2.0);
+    return t - 2.0 * std::floor(t * 0.5);
+}
+
+}  // namespace
+
 void EmissionScript::everyFrame() {
-    const double phase = std::fmod(time().time, 2.0);
+    const double phase = fmod2(time().time);
     colorVal = static_cast<float>(phase <= 1.0 ? phase : 2.0 - phase);
-    BallMat = require<sk::MeshRenderer>().material();
-    BallMat->setColor(sk::kEmissionColorProperty, effects::kYellow);
+    sk::MeshRenderer* found = renderer_.get();
+    // A copy of this behaviour starts with the original's renderer.
+    if (!found || found->isDestroyed() || &found->object() != &object()) {
+        found = &require<sk::MeshRenderer>();
+        renderer_ = found;
+    }
+    sk::MeshRenderer& r = *found;
+    sk::Material* own = r.ownMaterial();
+    BallMat = own ? *own : r.material();
+    BallMat->setEmissionColor(effects::kYellow);
 }
 
 void EmissionScriptRoad::describe(sk::TypeBuilder<EmissionScriptRoad>& t) {
@@ -46,6 +66,5 @@ void EmissionScriptRoad::everyFrame() {
     roadcolor.g += (targetcolor.g - roadcolor.g) * t;
     roadcolor.b += (targetcolor.b - roadcolor.b) * t;
     roadcolor.a += (targetcolor.a - roadcolor.a) * t;
-    BallMat->setColor(sk::kEmissionColorProperty,
-                      sk::Color{2 * roadcolor.r, 2 * roadcolor.g, 2 * roadcolor.b, 2 * roadcolor.a});
+    BallMat->setEmissionColor(sk::Color{2 * roadcolor.r, 2 * roadcolor.g, 2 * roadcolor.b, 2 * roadcolor.a});
 }

@@ -19,7 +19,10 @@ void rotate::everyFrame() {
         stepAngle_ = angle;
         step_ = sk::angleAxis(angle, sk::Vec3(0, 0, 1));
     }
-    t.setLocalRotation(t.localRotation() * step_);
+    // r * step_ with step_'s x and y (zero) left out of the products.
+    const sk::Quat r = t.localRotation();
+    const float c = step_.w, sz = step_.z;
+    t.setLocalRotation(sk::Quat(r.w * c - r.z * sz, r.x * c + r.y * sz, r.y * c - r.x * sz, r.w * sz + r.z * c));
 }
 
 void RotatingPanel::describe(sk::TypeBuilder<RotatingPanel>& t) {

@@ -35,5 +35,6 @@ void SpeedMeter::everyFrame() {
     BusSpeed = std::fabs(3 * s);
     speedDigits(BusSpeed, busSpeedText->text);
     finalAngle = BusSpeed / maxSpeed * maxAngle * 0.5f;
-    needle->transform().setLocalEulerAngles(sk::Vec3(0, 0, finalAngle));
+    // The Euler turn (0, 0, finalAngle): about z alone, without the two turns by nothing.
+    needle->transform().setLocalRotation(glm::angleAxis(finalAngle * sk::kDeg2Rad, sk::Vec3(0, 0, 1)));
 }

@@ -95,9 +95,12 @@ void VehicleCameraController::DoSmoothFollow() {
     const vehicle::ChaseTuning tuning{s.distance,        s.height,         s.heightDamping,
                                       s.rotationDamping, s.followVelocity, s.velocityDamping};
     sk::Transform& cam = transform();
-    vehicle::chaseFollow(cam, t->transform(), {m_smoothLastPos, m_smoothVelocity, m_smoothTargetAngle}, tuning,
-                         deltaTime());
-    cam.lookAt(t->transform().position() + Vec3(0, s.height * s.viewHeightRatio, 0));
+    const Vec3 targetPos = vehicle::chaseFollow(cam, t->transform(),
+                                                {m_smoothLastPos, m_smoothVelocity, m_smoothTargetAngle}, tuning,
+                                                deltaTime());
+    // Placing the camera moves the target only if the target hangs under it.
+    const Vec3 aim = t->isChildOf(object()) ? t->transform().position() : targetPos;
+    cam.lookAt(aim + Vec3(0, s.height * s.viewHeightRatio, 0));
 }
 
 void VehicleCameraController::DoMouseOrbit() {

@@ -236,7 +236,6 @@ struct VehicleController::StepPoseScope {
         vc.m_sumForces = false;
         vc.m_frame.wd = nullptr;
         vc.m_frame.collider = nullptr;
-        vc.m_meshParent = nullptr;
     }
 };
 
@@ -362,11 +361,15 @@ void VehicleController::updateVisibleWheels() {
         scope.vc = this;
     }
     StepPoseScope pose(*this);
+    m_placingWheels = true;
+    m_placedParent = nullptr;
     for (WheelData& wd : m_wheelData) {
         m_frame = makeFrame(wd);
         UpdateSteering(wd);
         UpdateTransform(wd);
     }
+    m_placingWheels = false;
+    m_placedParent = nullptr;
 }
 
 void VehicleController::DisableCollidersRaycast() {

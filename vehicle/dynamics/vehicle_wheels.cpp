@@ -22,6 +22,14 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
 
+// sk::quatFromEuler of (x, y, 0): the turn about y times the turn about x
+// (that about z is none), with the products of their zero terms left out.
+sk::Quat turnXThenY(float xDegrees, float yDegrees) {
+    const float hx = xDegrees * sk::kDeg2Rad * 0.5f, hy = yDegrees * sk::kDeg2Rad * 0.5f;
+    const float cx = std::cos(hx), sx = std::sin(hx), cy = std::cos(hy), sy = std::sin(hy);
+    return sk::Quat(cy * cx, cy * sx, sy * cx, -(sy * sx));
+}
+
 // Does the wheel's last cast answer a ray from `origin` along `dir` over `length`?
 bool sameRayAsWheel(const sk::WheelCollider& wc, const sk::Vec3& origin, const sk::Vec3& dir, float length) {
     const sk::Vec3 d = wc.lastRayOrigin() - origin;
@@ -47,6 +55,10 @@ VehicleController::WheelFrame VehicleController::makeFrame(const WheelData& wd) 
         f.rotation = glm::normalize(m_stepRotation * t.localRotation());
         f.scale = m_stepScale * t.localScale();
         f.position = m_stepPosition + m_stepRotation * (m_stepScale * t.localPosition());
+    } else if (const PoseChain::Pose* p = m_frameChain.of(t.object())) {
+        f.rotation = p->rotation;
+        f.position = p->position;
+        f.scale = p->scale;
     } else {
         f.rotation = t.rotation();
         f.position = worldPosition(t);
@@ -239,7 +251,7 @@ void VehicleController::UpdateTransform(WheelData& wd) {
     sk::WheelCollider& wc = *f.collider;
     const float r = wc.radius();
     const float d = wc.suspensionDistance();
-    wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * deltaTime(), kTwoPi);
+    wd.angularPosition = fmodTurn(wd.angularPosition + wd.angularVelocity * deltaTime(), kTwoPi);
 
     const sk::Quat q = f.rotation;
     const sk::Vec3 up = f.up;
@@ -265,36 +277,8 @@ void VehicleController::UpdateTransform(WheelData& wd) {
         offset = hitGround ? wd.rayHit.distance - 0.95f * r : d + 0.05f * r;
     }
     placeWheelMesh(mesh->transform(), f.position - up * offset,
-                   q * sk::quatFromEuler(sk::Vec3(wd.angularPosition * sk::kRad2Deg, wd.steerAngle, 0.0f)));
+                   q * turnXThenY(wd.angularPosition * sk::kRad2Deg, wd.steerAngle));
 }
-
-namespace {
-uint32_t chainVersions(const sk::SceneObject& o) {
-    uint32_t s = 0;
-    for (const sk::SceneObject* x = &o; x; x = x->parent()) s += x->transform().version() * 2654435761u + 1;
-    return s;
-}
-
-// What Transform::inverseTransformPoint does at each step up the chain (a
-// zero scale reads as 0), as one affine map from world space into o's:
-// x -> linear * x + offset.
-void fromWorld(const sk::SceneObject& o, glm::mat3& linear, sk::Vec3& offset) {
-    const sk::Transform& t = o.transform();
-    const sk::Vec3 s = t.localScale();
-    const sk::Vec3 inv(s.x != 0 ? 1 / s.x : 0, s.y != 0 ? 1 / s.y : 0, s.z != 0 ? 1 / s.z : 0);
-    glm::mat3 m = glm::mat3_cast(glm::conjugate(t.localRotation()));
-    for (int c = 0; c < 3; ++c) m[c] *= inv;  // rows scaled: diag(inv) * R^-1
-    const sk::Vec3 b = -(m * t.localPosition());
-    if (const sk::SceneObject* p = o.parent()) {
-        fromWorld(*p, linear, offset);
-        linear = m * linear;
-        offset = m * offset + b;
-    } else {
-        linear = m;
-        offset = b;
-    }
-}
-}  // namespace
 
 void VehicleController::placeWheelMesh(sk::Transform& mt, const sk::Vec3& position, const sk::Quat& rotation) {
     const sk::SceneObject* parent = mt.object().parent();
@@ -303,15 +287,17 @@ void VehicleController::placeWheelMesh(sk::Transform& mt, const sk::Vec3& positi
         mt.setLocalRotation(rotation);
         return;
     }
-    // The four wheels hang under one parent: its chain is walked up once, not
-    // once per wheel and twice per wheel (setPosition, setRotation).
-    const uint32_t sig = chainVersions(*parent);
-    if (parent != m_meshParent || sig != m_meshParentSig) {
-        m_meshParent = parent;
-        m_meshParentSig = sig;
-        m_meshParentInverse = glm::inverse(parent->transform().rotation());
-        fromWorld(*parent, m_meshParentLinear, m_meshParentOffset);
+    // The four wheels hang under one parent, whose chain stands still but for
+    // the bus: its levels are kept between wheels and between frames.
+    const PoseChain::Pose* p = m_placingWheels && parent == m_placedParent ? m_placedParentPose : m_meshChain.of(*parent);
+    if (m_placingWheels) {
+        m_placedParent = p ? parent : nullptr;
+        m_placedParentPose = p;
     }
-    mt.setLocalPosition(m_meshParentLinear * position + m_meshParentOffset);
-    mt.setLocalRotation(m_meshParentInverse * rotation);
+    if (!p) {
+        mt.setPositionAndRotation(position, rotation);
+        return;
+    }
+    mt.setLocalPosition(p->fromWorld * position + p->fromWorldOffset);
+    mt.setLocalRotation(glm::inverse(p->rotation) * rotation);
 }

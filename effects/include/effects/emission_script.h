@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/visual/material.h"
+#include "engine/visual/mesh_renderer.h"
 
 namespace effects {
 inline constexpr sk::Color kYellow{1, 0.92156863f, 0.015686275f, 1};
@@ -26,6 +27,10 @@ public:
 
     static void describe(sk::TypeBuilder<EmissionScript>& t);
     void everyFrame() override;
+
+private:
+    // The renderer require() found last, while it stands on this object.
+    sk::Ref<sk::MeshRenderer> renderer_;
 };
 
 class EmissionScriptRoad : public sk::Behaviour {

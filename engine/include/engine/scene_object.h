@@ -133,8 +133,14 @@ public:
     void detach() { setParent(nullptr, true); }
     size_t childCount() const { return children_.size(); }
     // Raises MissingReference outside [0, childCount).
-    SceneObject& child(size_t index) const;
-    SceneObject& child(int index) const;
+    SceneObject& child(size_t index) const {
+        if (index >= children_.size()) noChild(static_cast<long long>(index));
+        return *children_[index];
+    }
+    SceneObject& child(int index) const {
+        if (index < 0) noChild(index);
+        return child(static_cast<size_t>(index));
+    }
     // A direct child by name, or a path "a/b/c" through children; nullptr if absent.
     SceneObject* findChild(std::string_view nameOrPath) const;
     size_t siblingIndex() const;
@@ -172,7 +178,21 @@ public:
     // if the object is active in the hierarchy. Returns the number of receivers.
     int sendMessage(std::string_view operation, const OpArg& arg = {});
 
+    // Counts the objects freed so far (every engine). A cache of object
+    // pointers taken while it stood still names the same live objects: no
+    // freed object's memory can have been reused.
+    static uint32_t freedCount() { return freedCount_; }
+    // Bumped whenever an object is made, freed, attached, moved to another
+    // parent or place among its siblings, or given a component (every
+    // engine): a summary of the trees, such as which roots hold UI elements,
+    // stands while it does.
+    static uint32_t structureCount() { return structureCount_; }
+
 private:
+    static void structureChanged() { ++structureCount_; }
+    static inline uint32_t structureCount_ = 0;
+    [[noreturn]] void noChild(long long index) const;
+    static inline uint32_t freedCount_ = 0;
     friend class Engine;
     friend class Component;
     void propagateActive(bool parentActive);

@@ -31,34 +31,31 @@ inline uint32_t keyAfter(const float* times, uint32_t n, float t, uint32_t& curs
 }
 
 // Where a track stands at a time: on key `a` (b null), or between keys a and
-// b, u of the way. `held` names the span when the value is key `a` as it
-// stands (a single key, before the first or past the last, a stepped key, or
-// two equal keys), kNotHeld otherwise.
+// b, u of the way. When the value is key `a` as it stands (a single key,
+// before the first or past the last, a stepped key, or two equal keys), [from,
+// to) is the span of times that keeps it; otherwise the range is empty.
 struct Span {
     const float* a;
     const float* b;
     float u;
-    uint32_t held;
+    float from, to;
 };
 
-inline bool sameKey(const float* a, const float* b, uint32_t w) {
-    for (uint32_t i = 0; i < w; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
+constexpr float kAlways = RtTrack::kNeverHeld;
 
 inline Span spanAt(const detail::AnimRuntime& rt, RtTrack& tr, float t) {
     const float* values = rt.values.data() + tr.firstValue;
-    if (tr.constant) return {values, nullptr, 0, 0};
+    if (tr.constant) return {values, nullptr, 0, -kAlways, kAlways};
     const float* times = rt.times.data() + tr.firstKey;
     const uint32_t n = tr.keyCount;
     const uint32_t w = tr.width;
     const uint32_t after = keyAfter(times, n, t, tr.cursor);
-    if (after == 0) return {values, nullptr, 0, 0};
+    if (after == 0) return {values, nullptr, 0, -kAlways, times[0]};
     const float* a = values + (after - 1) * w;
-    if (after == n || tr.stepped || sameKey(a, a + w, w)) return {a, nullptr, 0, after};
+    if (after == n) return {a, nullptr, 0, times[after - 1], kAlways};
+    if (tr.stepped || rt.holds[tr.firstKey + after - 1]) return {a, nullptr, 0, times[after - 1], times[after]};
     const float span = times[after] - times[after - 1];
-    return {a, a + w, span > 0 ? (t - times[after - 1]) / span : 1.0f, RtTrack::kNotHeld};
+    return {a, a + w, span > 0 ? (t - times[after - 1]) / span : 1.0f, kAlways, -kAlways};
 }
 
 // The track's value at time t into out[0..width).
@@ -72,14 +69,15 @@ inline Vec3 valueVec3(const Span& s) {
     return s.b ? a + (Vec3(s.b[0], s.b[1], s.b[2]) - a) * s.u : a;
 }
 
-// A held span sampled again on a transform nobody wrote since: the value is
-// there already.
-inline bool unchanged(const RtTrack& tr, const Span& s, const Transform& tf) {
-    return s.held != RtTrack::kNotHeld && s.held == tr.heldSpan && tf.version() == tr.seenVersion;
+// A clock inside the held range the track last saw, on a transform nobody
+// wrote since: the value is there already.
+inline bool unchanged(const RtTrack& tr, float t, const Transform& tf) {
+    return t >= tr.heldFrom && t < tr.heldTo && tf.version() == tr.seenVersion;
 }
 
 inline void noteSeen(RtTrack& tr, const Span& s, const Transform& tf) {
-    tr.heldSpan = s.held;
+    tr.heldFrom = s.from;
+    tr.heldTo = s.to;
     tr.seenVersion = tf.version();
 }
 
@@ -98,16 +96,16 @@ void Animator::applyTracks() {
         Transform& tf = o->transform();
         switch (tr.prop) {
             case AnimProp::Position: {
+                if (unchanged(tr, time_, tf)) continue;
                 const Span s = spanAt(rt, tr, time_);
-                if (unchanged(tr, s, tf)) continue;
                 const Vec3 p = valueVec3(s);
                 if (tf.localPosition() != p) tf.setLocalPosition(p);
                 noteSeen(tr, s, tf);
                 continue;
             }
             case AnimProp::Scale: {
+                if (unchanged(tr, time_, tf)) continue;
                 const Span s = spanAt(rt, tr, time_);
-                if (unchanged(tr, s, tf)) continue;
                 const Vec3 sc = valueVec3(s);
                 if (tf.localScale() != sc) tf.setLocalScale(sc);
                 noteSeen(tr, s, tf);
@@ -116,8 +114,8 @@ void Animator::applyTracks() {
             case AnimProp::Rotation: {
                 // Keys are stored normalised (anim_rotation.h), so a held pose
                 // compares equal and writes nothing.
+                if (unchanged(tr, time_, tf)) continue;
                 const Span s = spanAt(rt, tr, time_);
-                if (unchanged(tr, s, tf)) continue;
                 const Quat q = s.b ? detail::blendRotation(s.a, s.b, s.u) : Quat(s.a[3], s.a[0], s.a[1], s.a[2]);
                 if (tf.localRotation() != q) tf.setLocalRotationUnit(q);
                 noteSeen(tr, s, tf);
@@ -143,10 +141,22 @@ void Animator::applyTracks() {
             case AnimProp::Color: {
                 MeshRenderer* r = target.renderer.get();
                 if (!r) break;
-                Material& m = r->material();
-                Color c{v[0], v[1], v[2], tr.width == 4 ? v[3] : 1.0f};
-                const std::string& name = rt.names[tr.name];
-                if (m.getColor(name) != c) m.setColor(name, c);
+                Material* own = r->ownMaterial();
+                Material& m = own ? *own : r->material();
+                const Color c{v[0], v[1], v[2], tr.width == 4 ? v[3] : 1.0f};
+                switch (tr.colorSlot) {
+                    case RtTrack::ColorSlot::Base:
+                        if (m.color() != c) m.setColor(c);
+                        break;
+                    case RtTrack::ColorSlot::Emission:
+                        if (m.emissionColor() != c) m.setEmissionColor(c);
+                        break;
+                    case RtTrack::ColorSlot::Named: {
+                        const std::string& name = rt.names[tr.name];
+                        if (m.getColor(name) != c) m.setColor(name, c);
+                        break;
+                    }
+                }
                 break;
             }
             case AnimProp::Float: {

@@ -241,6 +241,12 @@ bool Compiler::track(size_t ci, size_t ti, const std::string& fp, float length, 
     rt.index = static_cast<uint32_t>(ti);
     rt.name = static_cast<uint32_t>(out_->names.size());
     out_->names.push_back(p->prop == AnimProp::Color && t.name.empty() ? std::string(kColorProperty) : t.name);
+    if (p->prop == AnimProp::Color) {
+        const std::string& n = out_->names.back();
+        rt.colorSlot = n == kColorProperty           ? RtTrack::ColorSlot::Base
+                       : n == kEmissionColorProperty ? RtTrack::ColorSlot::Emission
+                                                     : RtTrack::ColorSlot::Named;
+    }
     rt.constant = true;
     for (const Array<float>& key : t.keys)
         if (!std::equal(key.begin() + 1, key.end(), t.keys.at(0).begin() + 1)) rt.constant = false;
@@ -253,6 +259,12 @@ bool Compiler::track(size_t ci, size_t ti, const std::string& fp, float length, 
         }
     }
     rt.keyCount = static_cast<uint32_t>(out_->times.size()) - rt.firstKey;
+    // Which keys hold their value on to the next, for the frames to look up.
+    out_->holds.resize(out_->times.size(), 0);
+    for (uint32_t k = 0; k + 1 < rt.keyCount; ++k) {
+        const float* a = out_->values.data() + rt.firstValue + k * rt.width;
+        out_->holds[rt.firstKey + k] = std::equal(a, a + rt.width, a + rt.width) ? 1 : 0;
+    }
     out_->tracks.push_back(rt);
     return true;
 }
@@ -405,6 +417,7 @@ void AnimRuntime::clear() {
     names.clear();
     tracks.clear();
     times.clear();
+    holds.clear();
     values.clear();
     events.clear();
     clips.clear();

@@ -37,14 +37,19 @@ struct RtTrack {
     uint32_t clip, index;  // the definition, for sprite names
     uint32_t cursor;       // the first key after the time last sampled: clocks mostly move forward
     uint32_t name;         // material property, into names
-    // A transform track's last look at its target: the held span it sampled
-    // (kNotHeld if it was between two different keys) and the transform's
-    // version after it wrote or compared. The same held span on a transform
-    // nobody wrote since has the value already, so the frame skips the track.
-    uint32_t heldSpan = kNotHeld;
+    // A colour track's property, told apart from its name once: the two
+    // colours every material has are written without a name look-up.
+    enum class ColorSlot : uint8_t { Named, Base, Emission } colorSlot = ColorSlot::Named;
+    // A transform track's last look at its target: the times [heldFrom,
+    // heldTo) over which the value it wrote or compared stays the same (an
+    // empty range while it moves) and the transform's version after that. A
+    // clock inside the range on a transform nobody wrote since has the value
+    // already, so the frame skips the track without sampling it.
+    float heldFrom = kNeverHeld, heldTo = -kNeverHeld;
     uint32_t seenVersion = 0;
 
-    static constexpr uint32_t kNotHeld = ~0u;
+    static constexpr float kNeverHeld = 3.0e38f;
+    void forgetHeld() { heldFrom = kNeverHeld, heldTo = -kNeverHeld; }
 };
 
 struct RtEvent {
@@ -88,6 +93,7 @@ struct AnimRuntime {
     std::vector<std::string> names;        // material properties of the tracks
     std::vector<RtTrack> tracks;
     std::vector<float> times;
+    std::vector<uint8_t> holds;  // one per key: 1 if the next key of its track has the same values
     std::vector<float> values;
     std::vector<RtEvent> events;
     std::vector<RtClip> clips;  // one per definition, in order

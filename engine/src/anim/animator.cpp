@@ -207,7 +207,7 @@ void Animator::onEnable() {
         t.image = o->get<Image>();
         // What its tracks saw was another object's transform.
         for (detail::RtTrack& tr : rt_->tracks)
-            if (tr.target == i) tr.heldSpan = detail::RtTrack::kNotHeld;
+            if (tr.target == i) tr.forgetHeld();
     }
     detail::AnimRuntime::add(*this);
     if (keepState_)

@@ -144,6 +144,7 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     SceneObject& ref = *o;
     ref.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
+    SceneObject::structureChanged();
     if (!parent || parent->order_ != 0) placeTree(ref);
     ref.propagateActive(parent ? parent->activeInHierarchy_ : true);
     return ref;
@@ -169,6 +170,7 @@ void Engine::attach(SceneObject& root, SceneObject* parent) {
     detached_.erase(it);
     o->parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(std::move(o));
+    SceneObject::structureChanged();
     if (!parent || parent->order_ != 0) placeTree(root);
     markActiveTree(root, parent ? parent->activeInHierarchy_ : true);
     runActivationHooks(root);
@@ -191,6 +193,7 @@ void Engine::attachAll(const std::vector<SceneObject*>& detachedRoots) {
         m->parent_ = nullptr;
         attached.push_back(m.get());
         roots_.push_back(std::move(m));
+        SceneObject::structureChanged();
     }
     for (SceneObject* root : detachedRoots) root->attaching_ = false;
     SK_ASSERT(attached.size() == detachedRoots.size(),

@@ -15,6 +15,8 @@ SceneObject::~SceneObject() {
     // Children first, then components, while the parent pointer is still valid.
     children_.clear();
     components_.clear();
+    ++freedCount_;
+    structureChanged();
 }
 
 void SceneObject::setActive(bool active) {
@@ -55,6 +57,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     parent_ = parent;
     auto& to = parent ? parent->children_ : engine_->roots_;
     to.push_back(std::move(self));
+    structureChanged();
     if (order_ != 0) engine_->unplaceTree(*this);
     if (!parent || parent->order_ != 0) engine_->placeTree(*this);
     if (keepWorldPose) {
@@ -68,17 +71,10 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     propagateActive(parent ? parent->activeInHierarchy_ : engine_->isRootLive(*this));
 }
 
-SceneObject& SceneObject::child(size_t index) const {
-    if (index >= children_.size())
-        throw MissingReference("'" + name_ + "' has no child " + std::to_string(index) + " (it has " +
-                               std::to_string(children_.size()) + ")");
-    return *children_[index];
-}
-
-SceneObject& SceneObject::child(int index) const {
-    if (index < 0)
-        throw MissingReference("'" + name_ + "' has no child " + std::to_string(index));
-    return child(static_cast<size_t>(index));
+void SceneObject::noChild(long long index) const {
+    if (index < 0) throw MissingReference("'" + name_ + "' has no child " + std::to_string(index));
+    throw MissingReference("'" + name_ + "' has no child " + std::to_string(index) + " (it has " +
+                           std::to_string(children_.size()) + ")");
 }
 
 SceneObject* SceneObject::findChild(std::string_view path) const {
@@ -115,6 +111,7 @@ void SceneObject::setSiblingIndex(size_t index) {
     std::unique_ptr<SceneObject> self = std::move(list[cur]);
     list.erase(list.begin() + static_cast<long>(cur));
     list.insert(list.begin() + static_cast<long>(index), std::move(self));
+    structureChanged();
     if (order_ != 0) {
         engine_->unplaceTree(*this);
         engine_->placeTree(*this);
@@ -144,6 +141,7 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> c) {
     c->engine_ = engine_;
     c->slot_ = nextSlot_++;
     components_.push_back(std::move(c));
+    structureChanged();
     if (order_ != 0 && ref.type().isBehaviour && (ref.type().hooks & kListedHooks))
         engine_->queueListing(static_cast<Behaviour&>(ref));
     if (activeInHierarchy_) engine_->activateComponent(ref);

@@ -61,28 +61,64 @@ bool takesPointer(const SceneObject& o) {
     return false;
 }
 
+void hitWalk(SceneObject& o, const UiPlacement& parent, Vec2 point, SceneObject*& topmost);
+
+// The children of `o` under `base`; inactive ones are passed over here rather
+// than in a call each (most of the scene is not UI and much of it is off).
+void hitChildren(const SceneObject& o, const UiPlacement& base, Vec2 point, SceneObject*& topmost) {
+    for (size_t i = 0; i < o.childCount(); ++i) {
+        SceneObject& c = o.child(i);
+        if (!c.isDestroyed() && c.activeInHierarchy()) hitWalk(c, base, point, topmost);
+    }
+}
+
+// An element: placed once per query; the point is tested before what the
+// element takes, which costs a look through its components.
+[[gnu::noinline]] void hitElement(SceneObject& o, const UiRect& r, const UiPlacement& parent, Vec2 point,
+                                  SceneObject*& topmost) {
+    const UiPlacement own = placeIn(parent, r);
+    if (placementContains(own, point) && takesPointer(o)) topmost = &o;
+    hitChildren(o, own, point, topmost);
+}
+
 // Walks the scene in drawing order carrying the placement of the nearest
 // UiRect ancestor down, so each element is placed once per query.
 void hitWalk(SceneObject& o, const UiPlacement& parent, Vec2 point, SceneObject*& topmost) {
     if (o.isDestroyed() || !o.activeInHierarchy()) return;
-    const UiPlacement* base = &parent;
-    UiPlacement own;
-    if (UiRect* r = o.get<UiRect>()) {
-        own = placeIn(parent, *r);
-        base = &own;
-        if (takesPointer(o) && placementContains(own, point)) topmost = &o;
-    }
-    for (size_t i = 0; i < o.childCount(); ++i) hitWalk(o.child(i), *base, point, topmost);
+    if (const UiRect* r = o.get<UiRect>())
+        hitElement(o, *r, parent, point, topmost);
+    else
+        hitChildren(o, parent, point, topmost);
+}
+
+// Whether the tree holds a UI element, destroyed or not, active or not.
+bool holdsUiRect(const SceneObject& o) {
+    const TypeInfo& t = typeOf<UiRect>();
+    for (auto& c : o.components())
+        if (c->type().isA(t)) return true;
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (holdsUiRect(o.child(i))) return true;
+    return false;
 }
 
 }  // namespace
 
 UiPointer::UiPointer(UiLayer& layer) : layer_(layer) {}
 
+const std::vector<SceneObject*>& UiPointer::uiRoots() const {
+    if (uiRootsKnown_ && uiRootsAt_ == SceneObject::structureCount()) return uiRoots_;
+    uiRoots_.clear();
+    for (const auto& r : layer_.engine().roots())
+        if (holdsUiRect(*r)) uiRoots_.push_back(r.get());
+    uiRootsAt_ = SceneObject::structureCount();
+    uiRootsKnown_ = true;
+    return uiRoots_;
+}
+
 SceneObject* UiPointer::hitTest(Vec2 position) const {
     UiPlacement canvas = canvasPlacement(layer_.canvasSize());
     SceneObject* topmost = nullptr;
-    const auto& roots = layer_.engine().roots();
+    const auto& roots = uiRoots();
     for (size_t i = 0; i < roots.size(); ++i) hitWalk(*roots[i], canvas, position, topmost);
     return topmost;
 }

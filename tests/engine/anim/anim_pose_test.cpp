@@ -135,6 +135,7 @@ TEST(AnimatorRotation, AHeldValueMovedByTheGameIsPutBack) {
     };
     const Case cases[] = {
         {"a single key", "position", true, false, {{0, 1, 2, 3}}, Vec3(1, 2, 3)},
+        {"before the first key", "position", true, false, {{1.5f, 1, 2, 3}, {1.8f, 4, 5, 6}}, Vec3(1, 2, 3)},
         {"two equal keys", "rotation", true, false, {{0, 0, 40, 0}, {1.5f, 0, 40, 0}, {2, 0, 90, 0}}, Vec3(0, 40, 0)},
         {"a stepped key", "rotation", true, true, {{0, 0, 25, 0}, {1.5f, 0, 60, 0}}, Vec3(0, 25, 0)},
         {"the end of a clip played once", "scale", false, false, {{0, 1, 1, 1}, {0.2f, 2, 3, 4}}, Vec3(2, 3, 4)},

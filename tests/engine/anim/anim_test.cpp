@@ -259,6 +259,53 @@ TEST(AnimatorTracks, EveryPropertyReachesAChildByPath) {
     EXPECT_FLOAT_EQ(icon.fillAmount(), 1);
 }
 
+// The base and emission colours are written straight to the renderer's own
+// copy; a material swapped in later is copied again, never written itself.
+TEST(AnimatorTracks, ColourTracksFollowTheRenderersOwnCopy) {
+    sktest::TestWorld w;
+    Engine& e = w.engine();
+    SceneObject& car = e.createObject("Car");
+    SceneObject& lamp = e.createObject("Lamp", &car);
+    auto& r = lamp.add<MeshRenderer>();
+    auto& a = car.add<Animator>();
+    AnimClip clip;
+    clip.name = "blink";
+    clip.loop = true;
+    clip.length = 1;
+    for (const char* name : {"", "_EmissionColor", "_Tint"}) {
+        AnimTrack track;
+        track.path = "Lamp";
+        track.property = "color";
+        track.name = name;
+        track.keys = {{0, 0, 0, 1, 1}, {1, 1, 0, 0, 1}};
+        clip.tracks.push_back(track);
+    }
+    a.clips.push_back(clip);
+    a.build();
+    e.runFrames(2, 0.25f);  // t = 0.5
+    const Color half{0.5f, 0, 0.5f, 1};
+    ASSERT_TRUE(r.ownsMaterial(0));
+    const std::shared_ptr<Material> own = r.sharedMaterials()[0].shared();
+    EXPECT_EQ(own->color(), half);
+    EXPECT_EQ(own->emissionColor(), half);
+    EXPECT_EQ(own->getColor("_Tint"), half);
+
+    std::shared_ptr<Material> swapped = Material::create("Swapped");
+    r.setSharedMaterial(swapped);
+    e.frame(0.25f);  // t = 0.75
+    const Color later{0.75f, 0, 0.25f, 1};
+    ASSERT_TRUE(r.ownsMaterial(0));
+    Material* copy = r.sharedMaterial();
+    EXPECT_NE(copy, swapped.get());
+    EXPECT_NE(copy, own.get());
+    EXPECT_EQ(copy->name(), "Swapped");
+    EXPECT_EQ(copy->color(), later);
+    EXPECT_EQ(copy->emissionColor(), later);
+    EXPECT_EQ(swapped->color(), (Color{1, 1, 1, 1})) << "the shared material is left as it was";
+    EXPECT_EQ(own->color(), half) << "the old copy is no longer written";
+    EXPECT_FALSE(w.logged("error"));
+}
+
 TEST(AnimatorTracks, CopiesAnimateTheirOwnChildrenAndDestroyedTargetsAreSkipped) {
     sktest::TestWorld w;
     std::vector<SceneError> errors;

@@ -1,5 +1,7 @@
 // Pointer routing: hit tests, presses held across frames, clicks, several
 // fingers, and the modal owner an advert uses.
+#include <functional>
+
 #include "alloc_counter/alloc_counter.h"
 #include "engine/ui/ui_pointer.h"
 #include "ui_fixture.h"
@@ -290,6 +292,58 @@ TEST_F(PointerTest, HiddenOrDestroyedControlsLetGoQuietly) {
     frame();
     EXPECT_EQ(pointer().pressedBy(2), nullptr);
     EXPECT_EQ(trail(), Trail{});
+}
+
+// The walk passes over trees it found without UI elements; every way of
+// bringing an element into such a tree after a query must be seen by the next.
+TEST_F(PointerTest, ElementsBroughtIntoTreesWithoutUiAreHit) {
+    const Vec2 centre(640, 360);
+    struct Case {
+        const char* name;
+        std::function<SceneObject*(SceneObject& world)> bring;
+    };
+    const Case cases[] = {
+        {"an element made under a world object",
+         [this](SceneObject& world) {
+             SceneObject& o = element("made", Vec2(0), Vec2(100, 100), &world);
+             o.add<Image>();
+             return &o;
+         }},
+        {"a world object given a rect",
+         [](SceneObject& world) {
+             SceneObject& o = *world.findChild("prop");
+             o.add<UiRect>().setPoint(Vec2(0.5f), Vec2(100, 100), Vec2(0));
+             o.add<Image>();
+             return &o;
+         }},
+        {"a root element moved under a world object",
+         [this](SceneObject& world) {
+             SceneObject& o = element("moved", Vec2(0), Vec2(100, 100));
+             o.add<Image>();
+             EXPECT_EQ(pointer().hitTest(Vec2(640, 360)), &o);
+             o.setParent(&world, false);
+             return &o;
+         }},
+        {"a detached element attached under a world object",
+         [this](SceneObject& world) {
+             SceneObject& o = engine().createDetached("attached");
+             o.add<UiRect>().setPoint(Vec2(0.5f), Vec2(100, 100), Vec2(0));
+             o.add<Image>();
+             EXPECT_EQ(pointer().hitTest(Vec2(640, 360)), nullptr);
+             engine().attach(o, world.findChild("prop"));
+             return &o;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject& world = engine().createObject("world");
+        engine().createObject("prop", &world);
+        EXPECT_EQ(pointer().hitTest(centre), nullptr);
+        SceneObject* o = c.bring(world);
+        EXPECT_EQ(pointer().hitTest(centre), o);
+        engine().destroy(world);
+        EXPECT_EQ(pointer().hitTest(centre), nullptr);
+    }
 }
 
 TEST_F(PointerTest, TriggersAddedAtRunTimeTakePresses) {

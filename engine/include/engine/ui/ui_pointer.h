@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -82,7 +83,15 @@ private:
     void send(SceneObject& handler, UiEvent::Kind kind, int id, Vec2 position, bool buttonsOnly = false) const;
     void release(Slot& slot, Vec2 position, bool mayClick);
 
+    // The roots whose trees hold a UI element, in scene order, as of
+    // SceneObject::structureCount() == uiRootsAt_: the hit walk passes over
+    // the rest of the scene.
+    const std::vector<SceneObject*>& uiRoots() const;
+
     UiLayer& layer_;
+    mutable std::vector<SceneObject*> uiRoots_;
+    mutable uint32_t uiRootsAt_ = 0;
+    mutable bool uiRootsKnown_ = false;
     std::array<Slot, kMaxPointers> slots_{};
     ModalOwner modal_;
 };

@@ -78,6 +78,9 @@ public:
     // renderer without slots gets one with a fresh material.
     Material& material();
     Material& material(size_t slot);  // raises MissingReference outside the slots
+    // Slot 0's own copy once material() has made it, else null: what
+    // material() returns then, for callers that write it every frame.
+    Material* ownMaterial() const { return !owned_.empty() && owned_[0] ? slots_.front().get() : nullptr; }
     // What slot 0 draws with, without copying; null without slots.
     Material* sharedMaterial();
     Material* sharedMaterial(size_t slot);

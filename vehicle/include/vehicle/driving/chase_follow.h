@@ -32,9 +32,10 @@ void resetChase(const sk::Transform& target, ChaseMemory memory);
 // One frame of the chase over dt seconds: measures the target's travel, turns
 // and raises the camera and places it behind the target. A frame without time
 // (the game paused) measures no travel, so the smoothed direction and heading
-// stay as they were instead of turning into a division by zero.
-void chaseFollow(sk::Transform& camera, const sk::Transform& target, ChaseMemory memory, const ChaseTuning& tuning,
-                 float dt);
+// stay as they were instead of turning into a division by zero. Returns the
+// target's world position as read at the start.
+sk::Vec3 chaseFollow(sk::Transform& camera, const sk::Transform& target, ChaseMemory memory,
+                     const ChaseTuning& tuning, float dt);
 
 // The target's travel velocity on the ground plane over the last dt seconds;
 // zero when dt is zero or the result would not be finite.

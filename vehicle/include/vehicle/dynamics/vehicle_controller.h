@@ -28,6 +28,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "vehicle/dynamics/common_tools.h"
 #include "vehicle/dynamics/ground_material.h"
+#include "vehicle/dynamics/pose_chain.h"
 
 class GroundMaterialManager;
 
@@ -297,15 +298,15 @@ private:
     sk::Vec3 m_stepPosition{0};
     sk::Vec3 m_stepScale{1};
     sk::RigidBody* m_stepBody = nullptr;
-    // The visible wheels' parent's world rotation, inverted, read once for the
-    // wheels that share it; `m_meshParentSig` (its chain's versions) tells
-    // when it is stale.
-    const sk::SceneObject* m_meshParent = nullptr;
-    uint32_t m_meshParentSig = 0;
-    sk::Quat m_meshParentInverse{1, 0, 0, 0};
-    // World points into the parent's space, the chain's steps composed once.
-    glm::mat3 m_meshParentLinear{1.0f};
-    sk::Vec3 m_meshParentOffset{0};
+    // The parent chains of the visible wheels and of the wheels' own objects.
+    vehicle::detail::PoseChain m_meshChain{vehicle::detail::PoseChain::Reads::FromWorld};
+    mutable vehicle::detail::PoseChain m_frameChain{vehicle::detail::PoseChain::Reads::Placement};
+    // While the visible wheels are placed one after another: the pose of the
+    // parent last read. A wheel writes only its own mesh, a child of that
+    // parent, which leaves the parent's chain as it was.
+    bool m_placingWheels = false;
+    const sk::SceneObject* m_placedParent = nullptr;
+    const vehicle::detail::PoseChain::Pose* m_placedParentPose = nullptr;
     sk::PhysicsWorld* m_world = nullptr;
     // The wheels' handles, resolved once per step (index as m_wheelData).
     struct StepWheel {

@@ -26,6 +26,15 @@ inline float clamp01f(float v) {
 // +1 for x >= 0, -1 otherwise.
 inline float signf(float x) { return x >= 0.0f ? 1.0f : -1.0f; }
 
+// std::fmod(a, turn) for turn > 0, without the call while a is within two
+// turns either way: fmod is exact, and so is the one subtraction it then
+// comes to. (-turn itself comes to -0, which the addition would not give.)
+inline float fmodTurn(float a, float turn) {
+    if (a >= 0 ? a < turn : a > -turn) return a;
+    if (a >= 0 ? a < 2 * turn : a > -2 * turn && a < -turn) return a >= 0 ? a - turn : a + turn;
+    return std::fmod(a, turn);
+}
+
 // v without its part along n (unchanged for a degenerate n).
 inline sk::Vec3 projectOnPlane(const sk::Vec3& v, const sk::Vec3& n) {
     const float nn = glm::dot(n, n);
