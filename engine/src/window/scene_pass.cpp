@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/visual/blob_shadow.h"
 #include "engine/scene_manager.h"
@@ -54,8 +56,45 @@ bool ScenePass::init(GraphicsApi api, std::string& error) {
                                             (t ? "#define SK_TEXTURED 1\n" : "");
                 if (!variants_[m][f][t].build(api, name.c_str(), defines.c_str(), error)) return false;
             }
+    if (!vertexFogged_.build(api, "mesh, lit and fogged per vertex", "#define SK_VERTEX_LIT 1\n#define SK_VERTEX_FOG 1\n",
+                             error))
+        return false;
     fallback_.setColor(Color{0.78f, 0.78f, 0.78f, 1});
+    // SK_COUNT_FRAGMENTS=1 (desktop GL): every 60th frame, how many fragments
+    // the opaque meshes rasterise and how many pass the depth test, per
+    // pixel, on stderr. For measuring overdraw; it waits for the GPU.
+    const char* count = std::getenv("SK_COUNT_FRAGMENTS");
+    if (api == GraphicsApi::Desktop && count && *count && *count != '0') glGenQueries(2, countQueries_);
     return true;
+}
+
+ScenePass::~ScenePass() {
+    if (countQueries_[0]) glDeleteQueries(2, countQueries_);
+}
+
+int ScenePass::drawOpaqueCounted(const FrameView& view, SceneLists& lists, TextureCache& textures) {
+    glBeginQuery(GL_SAMPLES_PASSED, countQueries_[0]);
+    const int calls = drawItems(view, lists.opaque, textures);
+    glEndQuery(GL_SAMPLES_PASSED);
+    // Again without writing anything and with every fragment passing: all it rasterises.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    glBeginQuery(GL_SAMPLES_PASSED, countQueries_[1]);
+    const int triangles = triangles_;
+    drawItems(view, lists.opaque, textures);
+    triangles_ = triangles;
+    glEndQuery(GL_SAMPLES_PASSED);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLuint passed = 0, all = 0;
+    glGetQueryObjectuiv(countQueries_[0], GL_QUERY_RESULT, &passed);
+    glGetQueryObjectuiv(countQueries_[1], GL_QUERY_RESULT, &all);
+    const double pixels = static_cast<double>(view.width) * view.height;
+    std::fprintf(stderr, "scene fragments per pixel: %.3f rasterised, %.3f passed depth (%d draws, %d triangles)\n",
+                 all / pixels, passed / pixels, calls, triangles_);
+    return calls;
 }
 
 void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out) {
@@ -109,6 +148,7 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
             item.mirrored = glm::dot(glm::cross(sx, sy), sz) < 0;
             item.distance = glm::length(centre - view.cameraPosition);
             item.farthest = item.distance + radius;
+            item.longestEdge = mesh->longestEdge * scale;
             const Material* m = r->materialCount() ? r->sharedMaterial() : nullptr;
             item.material = m ? m : &fallback_;
             if (item.castShadows) out.casters.push_back(item);
@@ -145,7 +185,10 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
         const GLuint tex = textures.get(m.texture());
         const bool lit = !isUnlit(m);
         const bool fogged = lit && it.farthest > fogStart_;
-        const Variant& var = variants_[mode_][fogged ? 1 : 0][tex != textures.white() ? 1 : 0];
+        const bool textured = tex != textures.white();
+        const Variant& var = fogged && !textured && mode_ == kVertexLit && it.longestEdge <= vertexFogEdge_
+                                 ? vertexFogged_
+                                 : variants_[mode_][fogged ? 1 : 0][textured ? 1 : 0];
         if (&var != bound_) {
             bound_ = &var;
             var.program.use();
@@ -184,6 +227,12 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
     const float span = std::max(view.fogEnd - view.fogStart, 0.001f);
     fog_ = Vec2(1.0f / span, -view.fogStart / span);
     fogStart_ = view.fogStart;
+    // Fog worked out at the corners and spread linearly over a triangle
+    // differs from the exact one by about edge^2 / 8 times its curvature
+    // (the smoothstep's over its ramp, the distance's sideways over how far
+    // the triangle is): for edges under a tenth of the ramp and a quarter of
+    // the fog's start, well below a step of colour.
+    vertexFogEdge_ = std::min(0.1f * span, 0.25f * view.fogStart);
     const float tanY = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
     const float tanX = tanY * static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
     const Vec4 fogRay(2 * tanX / static_cast<float>(std::max(view.width, 1)),
@@ -194,8 +243,10 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
         pos[i] = Vec4(view.points[static_cast<size_t>(i)].position, view.points[static_cast<size_t>(i)].range);
         col[i] = view.points[static_cast<size_t>(i)].color;
     }
-    for (const auto& fogged : variants_[mode_])
-    for (const Variant& var : fogged) {
+    const Variant* frameVariants[5] = {&variants_[mode_][0][0], &variants_[mode_][0][1], &variants_[mode_][1][0],
+                                       &variants_[mode_][1][1], &vertexFogged_};
+    for (const Variant* v : frameVariants) {
+        const Variant& var = *v;
         const Locations& loc_ = var.loc;
         var.program.use();
         setMat4(loc_.viewProj, view.viewProj);
@@ -229,6 +280,7 @@ int ScenePass::drawOpaque(const FrameView& view, SceneLists& lists, TextureCache
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    if (countQueries_[0] && ++countedFrame_ % 60 == 0) return drawOpaqueCounted(view, lists, textures);
     return drawItems(view, lists.opaque, textures);
 }
 

@@ -31,6 +31,7 @@ struct DrawItem {
     const Material* material = nullptr;
     float distance = 0;  // from the camera, for sorting
     float farthest = 1e30f;  // no vertex lies farther from the camera (fog-free draws within the fog's start)
+    float longestEdge = 1e30f;  // of its triangles, in metres (fog per vertex for small ones)
     bool castShadows = true;
     bool mirrored = false;
     // Part of the mesh's indices (a run of a merged static cell), which use
@@ -70,6 +71,10 @@ struct SceneLists {
 
 class ScenePass {
 public:
+    ScenePass() = default;
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
     bool init(GraphicsApi api, std::string& error);
 
     // Walks the scene: renderers the camera sees go into the lists.
@@ -85,6 +90,7 @@ private:
     void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic);
     int drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures);
     void setFrameUniforms(const FrameView& view, GLuint shadowMap);
+    int drawOpaqueCounted(const FrameView& view, SceneLists& lists, TextureCache& textures);
 
     struct Locations {
         GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
@@ -102,6 +108,10 @@ private:
     // start (or is unlit) leaves the fog out, and with it the per-pixel
     // distance and its varyings.
     Variant variants_[kModes][2][2];
+    // Lit per vertex, untextured, the fog mixed in per vertex: draws whose
+    // triangles are all shorter than vertexFogEdge_.
+    Variant vertexFogged_;
+    float vertexFogEdge_ = 0;
     Mode mode_ = kVertexLit;
     const Variant* bound_ = nullptr;
     Vec2 fog_{0};
@@ -116,6 +126,8 @@ public:
 
 private:
     int triangles_ = 0;
+    GLuint countQueries_[2] = {0, 0};  // SK_COUNT_FRAGMENTS: samples passed, samples rasterised
+    int countedFrame_ = 0;
 };
 
 }  // namespace sk::gfx

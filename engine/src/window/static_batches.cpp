@@ -356,6 +356,7 @@ void StaticBatches::collect(const FrameView& view, SceneLists& out) {
         item.mirrored = false;
         item.distance = glm::length(g.mesh.centre - view.cameraPosition);
         item.farthest = item.distance + g.mesh.radius;
+        item.longestEdge = g.mesh.longestEdge;
         bool alike = true;
         for (const Sub& s : g.subs) alike = alike && drawsAlike(*s.material, *g.subs.front().material);
         if (item.castShadows)
