@@ -1,8 +1,7 @@
 // The look the renderer gives a scene, at known pixels in GL 3.3 and GLES 3.0:
 // the baked sky (its gradient, the sun's glow staying put while the sky turns,
-// baking only when its colours change; which sky is drawn), distance fog
-// (alike on small and huge triangles), blob shadows, and a scaled 3D scene
-// under a canvas drawn at full size.
+// baking only when its colours change; which sky is drawn), distance fog, blob shadows, and a
+// scaled 3D scene under a canvas drawn at full size.
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -153,32 +152,6 @@ TEST_P(Look, DistanceFogTakesFarThingsIntoTheHorizonColour) {
     EXPECT_GT(distance(middle, fog), 10) << "550 m away: part fog";
     EXPECT_GT(distance(middle, near), 10) << "550 m away: part fog";
     EXPECT_LT(distance(middle, fog), distance(near, fog));
-}
-
-// Small triangles take their fog at the corners, big ones per pixel: the two
-// agree on faces at one distance, and a ground of two huge triangles does
-// not fog where it is near.
-TEST_P(Look, FogIsTheSameOnSmallAndHugeTriangles) {
-    WindowWorld w(kW, kH, GetParam());
-    ASSERT_TRUE(w.ready()) << w.error();
-    sk::Engine& e = w.engine();
-    const Color clear{0.1f, 0.2f, 0.3f, 1};
-    addCamera(e, "Main Camera", Vec3(0, 4, 0), clear);
-    auto lit = sk::Material::create("Lit");
-    // Front faces at 550 m, their middles 40 m either side of the view's centre.
-    addBox(e, "Small", Vec3(-40, 4, 560), Vec3(20), lit);
-    addBox(e, "Big", Vec3(40, 4, 590), Vec3(80), lit);
-    addBox(e, "Ground", Vec3(0, 0, 900), Vec3(200, 1, 200), lit, sk::PrimitiveShape::Plane);
-    w.frames(2);
-    keepScreenshot(w, "fog_sizes_" + apiName(GetParam()));
-    const Rgba fog = rgb(Vec3(clear.r, clear.g, clear.b));
-    // 40 m at 550 m: 23 pixels from the centre at this size.
-    const Rgba small = w.pixel(kW / 2 - 23, kH / 2 - 5), big = w.pixel(kW / 2 + 23, kH / 2 - 5);
-    EXPECT_GT(distance(small, fog), 10) << "550 m away: part fog";
-    EXPECT_LE(distance(small, big), 4) << "small " << small.r << "," << small.g << "," << small.b << " big " << big.r
-                                       << "," << big.g << "," << big.b;
-    // The bottom row sees the ground 7 m away, its triangles' corners 1 km and more.
-    EXPECT_GT(distance(w.pixel(kW / 2, kH - 2), fog), 60) << "near ground: no fog";
 }
 
 TEST_P(Look, ABlobShadowDarkensTheGroundUnderItsObject) {

@@ -153,12 +153,6 @@ GpuMesh MeshCache::upload(const std::vector<MeshVertex>& v, const std::vector<ui
         m.centre = (lo + hi) * 0.5f;
         for (const MeshVertex& x : v) m.radius = std::max(m.radius, glm::length(x.position - m.centre));
     }
-    float longest = 0;
-    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
-        const Vec3 &a = v[idx[t]].position, &b = v[idx[t + 1]].position, &c = v[idx[t + 2]].position;
-        longest = std::max({longest, glm::dot(a - b, a - b), glm::dot(b - c, b - c), glm::dot(c - a, c - a)});
-    }
-    m.longestEdge = std::sqrt(longest);
     return m;
 }
 

@@ -28,7 +28,6 @@ struct GpuMesh {
     // Bounding sphere in the mesh's own frame, for culling.
     Vec3 centre{0};
     float radius = 0;
-    float longestEdge = 0;  // of its triangles, in its own frame (what fog per vertex may span)
 };
 
 // Appends a shape's triangles, wound clockwise seen from outside (the

@@ -56,9 +56,6 @@ bool ScenePass::init(GraphicsApi api, std::string& error) {
                                             (t ? "#define SK_TEXTURED 1\n" : "");
                 if (!variants_[m][f][t].build(api, name.c_str(), defines.c_str(), error)) return false;
             }
-    if (!vertexFogged_.build(api, "mesh, lit and fogged per vertex", "#define SK_VERTEX_LIT 1\n#define SK_VERTEX_FOG 1\n",
-                             error))
-        return false;
     fallback_.setColor(Color{0.78f, 0.78f, 0.78f, 1});
     // SK_COUNT_FRAGMENTS=1 (desktop GL): every 60th frame, how many fragments
     // the opaque meshes rasterise and how many pass the depth test, per
@@ -148,7 +145,6 @@ void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, 
             item.mirrored = glm::dot(glm::cross(sx, sy), sz) < 0;
             item.distance = glm::length(centre - view.cameraPosition);
             item.farthest = item.distance + radius;
-            item.longestEdge = mesh->longestEdge * scale;
             const Material* m = r->materialCount() ? r->sharedMaterial() : nullptr;
             item.material = m ? m : &fallback_;
             if (item.castShadows) out.casters.push_back(item);
@@ -185,10 +181,7 @@ int ScenePass::drawItems(const FrameView& view, const std::vector<DrawItem>& ite
         const GLuint tex = textures.get(m.texture());
         const bool lit = !isUnlit(m);
         const bool fogged = lit && it.farthest > fogStart_;
-        const bool textured = tex != textures.white();
-        const Variant& var = fogged && !textured && mode_ == kVertexLit && it.longestEdge <= vertexFogEdge_
-                                 ? vertexFogged_
-                                 : variants_[mode_][fogged ? 1 : 0][textured ? 1 : 0];
+        const Variant& var = variants_[mode_][fogged ? 1 : 0][tex != textures.white() ? 1 : 0];
         if (&var != bound_) {
             bound_ = &var;
             var.program.use();
@@ -227,12 +220,6 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
     const float span = std::max(view.fogEnd - view.fogStart, 0.001f);
     fog_ = Vec2(1.0f / span, -view.fogStart / span);
     fogStart_ = view.fogStart;
-    // Fog worked out at the corners and spread linearly over a triangle
-    // differs from the exact one by about edge^2 / 8 times its curvature
-    // (the smoothstep's over its ramp, the distance's sideways over how far
-    // the triangle is): for edges under a tenth of the ramp and a quarter of
-    // the fog's start, well below a step of colour.
-    vertexFogEdge_ = std::min(0.1f * span, 0.25f * view.fogStart);
     const float tanY = std::tan(view.fieldOfView * 0.5f * kDeg2Rad);
     const float tanX = tanY * static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1));
     const Vec4 fogRay(2 * tanX / static_cast<float>(std::max(view.width, 1)),
@@ -243,10 +230,8 @@ void ScenePass::setFrameUniforms(const FrameView& view, GLuint shadowMap) {
         pos[i] = Vec4(view.points[static_cast<size_t>(i)].position, view.points[static_cast<size_t>(i)].range);
         col[i] = view.points[static_cast<size_t>(i)].color;
     }
-    const Variant* frameVariants[5] = {&variants_[mode_][0][0], &variants_[mode_][0][1], &variants_[mode_][1][0],
-                                       &variants_[mode_][1][1], &vertexFogged_};
-    for (const Variant* v : frameVariants) {
-        const Variant& var = *v;
+    for (const auto& fogged : variants_[mode_])
+    for (const Variant& var : fogged) {
         const Locations& loc_ = var.loc;
         var.program.use();
         setMat4(loc_.viewProj, view.viewProj);

@@ -31,7 +31,6 @@ struct DrawItem {
     const Material* material = nullptr;
     float distance = 0;  // from the camera, for sorting
     float farthest = 1e30f;  // no vertex lies farther from the camera (fog-free draws within the fog's start)
-    float longestEdge = 1e30f;  // of its triangles, in metres (fog per vertex for small ones)
     bool castShadows = true;
     bool mirrored = false;
     // Part of the mesh's indices (a run of a merged static cell), which use
@@ -108,10 +107,6 @@ private:
     // start (or is unlit) leaves the fog out, and with it the per-pixel
     // distance and its varyings.
     Variant variants_[kModes][2][2];
-    // Lit per vertex, untextured, the fog mixed in per vertex: draws whose
-    // triangles are all shorter than vertexFogEdge_.
-    Variant vertexFogged_;
-    float vertexFogEdge_ = 0;
     Mode mode_ = kVertexLit;
     const Variant* bound_ = nullptr;
     Vec2 fog_{0};

@@ -9,21 +9,12 @@ namespace sk::gfx::shaders {
 // flat faces of roads and boxes and saves a software rasteriser most of its
 // per-pixel work. SK_TEXTURED and SK_SHADOWS pick the variants with a texture
 // and with the shadow map: a software rasteriser works out both sides of
-// every branch for every pixel, so what a draw does not use is compiled out,
-// and so is every varying the variant does not read (each is set up per
-// triangle and interpolated per pixel).
+// every branch for every pixel, so what a draw does not use is compiled out.
 // The fog is worked out per pixel from the offset to the camera (linear
 // across a triangle, so a road's two far corners do not fog its near end), or
 // lit per vertex, from the pixel's depth and place on the screen;
-// SK_NO_FOG leaves it out of draws that lie wholly before the fog starts, and
-// SK_VERTEX_FOG (lit per vertex, untextured) mixes it into the vertex colour,
-// for draws whose triangles are all small beside the fog's depth, where the
-// difference is below a step of colour: their pixels then only pass the
-// colour on.
+// SK_NO_FOG leaves it out of draws that lie wholly before the fog starts.
 const char* const kMeshVertex = R"(
-#if defined(SK_VERTEX_LIT) && !defined(SK_TEXTURED)
-#define SK_FLAT_COLOUR 1
-#endif
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -40,26 +31,13 @@ uniform vec3 uCamPos;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLit;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-#ifndef SK_VERTEX_LIT
 out vec3 vRel;
 out vec3 vNormal;
-#endif
-#ifdef SK_TEXTURED
 out vec2 vUv;
-#endif
-#ifdef SK_SHADOWS
 out vec4 vShadow;
-#endif
-#ifdef SK_FLAT_COLOUR
-out vec4 vColor;  // the whole colour and its alpha (fog too, with SK_VERTEX_FOG)
-#else
-out vec4 vTint;   // the vertex colour (palette and baked occlusion), white for shapes
-#endif
-#if defined(SK_VERTEX_LIT) && defined(SK_TEXTURED)
 out vec3 vLight;
-#endif
+out vec4 vColor;  // the whole colour before fog and its alpha, for untextured surfaces lit per vertex
+out vec4 vTint;   // the vertex colour (palette and baked occlusion), white for shapes
 
 vec3 shoulder(vec3 c) {
     // A soft shoulder instead of a hard clip, so sunlit pale surfaces keep
@@ -70,61 +48,36 @@ vec3 shoulder(vec3 c) {
 
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
-#ifndef SK_VERTEX_LIT
     vRel = w.xyz - uCamPos;
     vNormal = uNormalMat * aNormal;
-#endif
-#ifdef SK_TEXTURED
     vUv = aUv;
-#endif
+    vTint = aColor;
 #ifdef SK_SHADOWS
     vShadow = uShadowMat * w;
+#else
+    vShadow = vec4(0.0);
 #endif
 #ifdef SK_VERTEX_LIT
-    vec3 n = normalize(uNormalMat * aNormal);
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
-#ifdef SK_TEXTURED
-    vLight = light;
-    vTint = aColor;
-#else
+    vec3 n = normalize(vNormal);
+    vLight = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * max(dot(n, -uSunDir), 0.0);
     vec3 base = uColor.rgb * aColor.rgb;
-    vec3 col = uLit == 1 ? shoulder(base * light + uEmission) : base + uEmission;
-#ifdef SK_VERTEX_FOG
-    vec3 rel = w.xyz - uCamPos;
-    float f = clamp(sqrt(dot(rel, rel)) * uFog.x + uFog.y, 0.0, 1.0);
-    col = mix(col, uFogColor, f * f * (3.0 - 2.0 * f));
-#endif
-    vColor = vec4(col, uColor.a * aColor.a);
-#endif
+    vColor = vec4(uLit == 1 ? shoulder(base * vLight + uEmission) : base + uEmission, uColor.a * aColor.a);
 #else
-    vTint = aColor;
+    vLight = vec3(0.0);
+    vColor = vec4(0.0);
 #endif
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* const kMeshFragment = R"(
-#if defined(SK_VERTEX_LIT) && !defined(SK_TEXTURED)
-#define SK_FLAT_COLOUR 1
-#endif
-#ifndef SK_VERTEX_LIT
 in vec3 vRel;
 in vec3 vNormal;
-#endif
-#ifdef SK_TEXTURED
 in vec2 vUv;
-#endif
-#ifdef SK_SHADOWS
 in vec4 vShadow;
-#endif
-#ifdef SK_FLAT_COLOUR
-in vec4 vColor;
-#else
-in vec4 vTint;
-#endif
-#if defined(SK_VERTEX_LIT) && defined(SK_TEXTURED)
 in vec3 vLight;
-#endif
+in vec4 vColor;
+in vec4 vTint;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uLit;
@@ -165,7 +118,7 @@ vec3 shoulder(vec3 c) {
 }
 
 vec3 fogged(vec3 c) {
-#if defined(SK_NO_FOG) || defined(SK_VERTEX_FOG)
+#ifdef SK_NO_FOG
     return c;
 #else
 #ifdef SK_VERTEX_LIT
@@ -182,12 +135,8 @@ vec3 fogged(vec3 c) {
 }
 
 void main() {
-#ifdef SK_FLAT_COLOUR
-#ifdef SK_VERTEX_FOG
-    fragColor = vColor;
-#else
+#if defined(SK_VERTEX_LIT) && !defined(SK_TEXTURED)
     fragColor = vec4(fogged(vColor.rgb), vColor.a);
-#endif
 #else
     vec4 base = uColor * vTint;
 #ifdef SK_TEXTURED
