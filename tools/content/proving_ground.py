@@ -199,8 +199,10 @@ def course():
     objs = []
     cx0, cx1, cz0, cz1 = proving_ground_city.bounds()
     # The ground round the city (the city's tiles are their own ground). It
-    # is solid everywhere, but not drawn under the pad, the slope and the
-    # loop's straights, which lie on it (and carry what drives there).
+    # is solid everywhere, but not drawn under the pad and the loop's
+    # straights, which lie flat on it (and carry what drives there); the
+    # slope is an open sheet, seen from below at its side, so it keeps the
+    # ground under it.
     def joined(parts):
         verts, tris = [], []
         for v, t in parts:
@@ -209,7 +211,7 @@ def course():
         return verts, tris
     sides = [grid(-WX, cz0, cx0, cz1, 18), grid(cx1, cz0, WX, cz1, 18)]
     solid = joined([grid(-WX, WZ0, WX, cz0, 18)] + sides)
-    holes = [(-PAD, -PAD, PAD, PAD), (SLOPE_X[0], SLOPE_Z0, SLOPE_X[1], SLOPE_Z0 + SLOPE_LENGTH)]
+    holes = [(-PAD, -PAD, PAD, PAD)]
     for zc in (LOOP_Z - LOOP_RADIUS, LOOP_Z + LOOP_RADIUS):
         holes.append((-LOOP_STRAIGHT_HOLE, zc - LOOP_WIDTH / 2, LOOP_STRAIGHT_HOLE, zc + LOOP_WIDTH / 2))
     verts, tris = joined([holed_grid(-WX, WZ0, WX, cz0, 18, holes)] + sides)
