@@ -113,7 +113,8 @@ void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes
 
 void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic) {
     const bool layerDrawn = o.layer() >= 0 && o.layer() < 32 && (view.cullingMask >> o.layer() & 1u);
-    if (StaticGeometry* part = o.get<StaticGeometry>(); part && !inStatic && part->isActiveAndEnabled()) {
+    // Inside a static part another one changes nothing: no need to look for it.
+    if (StaticGeometry* part = inStatic ? nullptr : o.get<StaticGeometry>(); part && part->isActiveAndEnabled()) {
         out.staticParts.push_back(part);
         inStatic = true;
     }
