@@ -24,14 +24,18 @@ RI = "Roster"
 def audio(name, clip, loop=False, onEnable=False, volume=1.0):
     return {"name": name, "components": [{"type": "AudioSource", "fields": {"clip": clip, "volume": volume, "loop": loop, "playOnEnable": onEnable}}]}
 
-def mesh_object(name, verts, tris, colour, collider=True, position=(0, 0, 0), colors=None):
-    """A static mesh drawn and (by default) solid: the collider reads the drawn triangles.
+def mesh_object(name, verts, tris, colour, collider=True, position=(0, 0, 0), colors=None, solid=None):
+    """A static mesh drawn and (by default) solid: the collider reads the drawn triangles,
+    or has its own, `solid` = (vertices, triangles).
     `colors` (one per vertex) multiply the material's colour."""
     data = {"vertices": [[round(c, 3) for c in v] for v in verts], "indices": tris}
     if colors:
         data["colors"] = [[round(c, 3) for c in col] for col in colors]
     comps = [{"type": "MeshRenderer", "fields": {"meshData": data, "materials": [{"name": name + "Surface"}]}}]
-    if collider:
+    if solid:
+        comps.append({"type": "MeshCollider", "fields": {"vertices": [[round(c, 3) for c in v] for v in solid[0]],
+                                                         "triangles": solid[1]}})
+    elif collider:
         comps.append({"type": "MeshCollider"})
     materials.append({"name": name + "Surface", "color": colour})
     return {"name": name, "transform": {"position": list(position)}, "components": comps}
@@ -108,6 +112,31 @@ def grid(x0, z0, x1, z1, step, y=0.0):
     return verts, tris
 
 
+def holed_grid(x0, z0, x1, z1, step, holes):
+    """grid() with its lines also along the edges of `holes` (x0, z0, x1, z1
+    rectangles) and the cells inside them left out: ground that something
+    else lies on everywhere there, which would only be drawn to be hidden."""
+    def lines(a0, a1, extra):
+        n = int((a1 - a0) / step)
+        return sorted({a0 + i * step for i in range(n + 1)} | {e for e in extra if a0 < e < a0 + n * step})
+    xs = lines(x0, x1, [v for h in holes for v in (h[0], h[2])])
+    zs = lines(z0, z1, [v for h in holes for v in (h[1], h[3])])
+    verts = [(x, 0.0, z) for x in xs for z in zs]
+    tris = []
+    nz = len(zs)
+    for i in range(len(xs) - 1):
+        for j in range(nz - 1):
+            cx, cz = (xs[i] + xs[i + 1]) / 2, (zs[j] + zs[j + 1]) / 2
+            if any(h[0] < cx < h[2] and h[1] < cz < h[3] for h in holes):
+                continue
+            a = i * nz + j
+            b, c, d = a + 1, a + nz + 1, a + nz
+            tris += [a, b, c, a, c, d]
+    used = sorted(set(tris))
+    index = {v: k for k, v in enumerate(used)}
+    return [verts[v] for v in used], [index[v] for v in tris]
+
+
 def strip(points, width, bank_of):
     """A road along `points` (x, z); bank_of(i) gives the outer edge's rise in metres."""
     verts, tris = [], []
@@ -159,30 +188,46 @@ WX, WZ0, WZ1 = 342.0, -450.0, 558.0
 # Every bus starts in the right-hand lane of the avenue, on the pad, facing the city.
 START = [1.75, 0.3, -44]
 LOOP_Z = -300.0
+LOOP_HALF, LOOP_RADIUS, LOOP_WIDTH = 225.0, 95.0, 12.0
+# Short of the straights' ends, where the strip's edges turn into the bends.
+LOOP_STRAIGHT_HOLE = LOOP_HALF - 15
+PAD = 50.0                       # the pad's half width
+SLOPE_X, SLOPE_Z0, SLOPE_LENGTH = [60, 72], -70, 140
 
 
 def course():
     objs = []
     cx0, cx1, cz0, cz1 = proving_ground_city.bounds()
-    # The ground round the city (the city's tiles are their own ground).
-    parts = [grid(-WX, WZ0, WX, cz0, 18), grid(-WX, cz0, cx0, cz1, 18), grid(cx1, cz0, WX, cz1, 18)]
-    verts, tris = [], []
-    for v, t in parts:
-        tris += [i + len(verts) for i in t]
-        verts += v
-    objs.append(mesh_object("Ground", verts, tris, [1, 1, 1], colors=[meadow(x, z) for x, _, z in verts]))
+    # The ground round the city (the city's tiles are their own ground). It
+    # is solid everywhere, but not drawn under the pad and the loop's
+    # straights, which lie flat on it (and carry what drives there); the
+    # slope is an open sheet, seen from below at its side, so it keeps the
+    # ground under it.
+    def joined(parts):
+        verts, tris = [], []
+        for v, t in parts:
+            tris += [i + len(verts) for i in t]
+            verts += v
+        return verts, tris
+    sides = [grid(-WX, cz0, cx0, cz1, 18), grid(cx1, cz0, WX, cz1, 18)]
+    solid = joined([grid(-WX, WZ0, WX, cz0, 18)] + sides)
+    holes = [(-PAD, -PAD, PAD, PAD)]
+    for zc in (LOOP_Z - LOOP_RADIUS, LOOP_Z + LOOP_RADIUS):
+        holes.append((-LOOP_STRAIGHT_HOLE, zc - LOOP_WIDTH / 2, LOOP_STRAIGHT_HOLE, zc + LOOP_WIDTH / 2))
+    verts, tris = joined([holed_grid(-WX, WZ0, WX, cz0, 18, holes)] + sides)
+    objs.append(mesh_object("Ground", verts, tris, [1, 1, 1], colors=[meadow(x, z) for x, _, z in verts], solid=solid))
     # The pad: a flat, marked square at the start.
     v, t, c = pad_surface()
     objs.append(mesh_object("Pad", v, t, [0.66, 0.66, 0.68], collider=False, colors=c))
     v, t, c = pad_markings(START)
     objs.append(mesh_object("PadMarkings", v, t, [1, 1, 1], collider=False, colors=c))
     # The slope: 10 % up for 60 m, 20 m flat on top, and down again, beside the pad.
-    xs = [60, 72]
-    prof = [(0, 0.0), (60, 6.0), (80, 6.0), (140, 0.0)]
+    xs = SLOPE_X
+    prof = [(0, 0.0), (60, 6.0), (80, 6.0), (SLOPE_LENGTH, 0.0)]
     verts, tris = [], []
     for (z, y) in prof:
-        verts.append((xs[0], y, -70 + z))
-        verts.append((xs[1], y, -70 + z))
+        verts.append((xs[0], y, SLOPE_Z0 + z))
+        verts.append((xs[1], y, SLOPE_Z0 + z))
     for i in range(len(prof) - 1):
         a, b, c, d = 2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 3
         tris += [a, c, d, a, d, b]
@@ -190,8 +235,8 @@ def course():
     # The loop behind the pad: 2 x 450 m straights and two bends of 95 m radius,
     # about 1.5 km. Its far bend is banked: the outer edge 1.5 m above the inner
     # (about 7 deg over 12 m).
-    pts, far = loop_points(450, 95, LOOP_Z, 48)
-    v, t = strip(pts, 12, lambda i: 1.5 if i in far else 0.0)
+    pts, far = loop_points(2 * LOOP_HALF, LOOP_RADIUS, LOOP_Z, 48)
+    v, t = strip(pts, LOOP_WIDTH, lambda i: 1.5 if i in far else 0.0)
     objs.append(mesh_object("Loop", v, t, [0.29, 0.31, 0.34]))
     for o in objs:
         o["components"].append({"type": "StaticGeometry"})

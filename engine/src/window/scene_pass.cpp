@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/visual/blob_shadow.h"
 #include "engine/scene_manager.h"
@@ -55,7 +57,41 @@ bool ScenePass::init(GraphicsApi api, std::string& error) {
                 if (!variants_[m][f][t].build(api, name.c_str(), defines.c_str(), error)) return false;
             }
     fallback_.setColor(Color{0.78f, 0.78f, 0.78f, 1});
+    // SK_COUNT_FRAGMENTS=1 (desktop GL): every 60th frame, how many fragments
+    // the opaque meshes rasterise and how many pass the depth test, per
+    // pixel, on stderr. For measuring overdraw; it waits for the GPU.
+    const char* count = std::getenv("SK_COUNT_FRAGMENTS");
+    if (api == GraphicsApi::Desktop && count && *count && *count != '0') glGenQueries(2, countQueries_);
     return true;
+}
+
+ScenePass::~ScenePass() {
+    if (countQueries_[0]) glDeleteQueries(2, countQueries_);
+}
+
+int ScenePass::drawOpaqueCounted(const FrameView& view, SceneLists& lists, TextureCache& textures) {
+    glBeginQuery(GL_SAMPLES_PASSED, countQueries_[0]);
+    const int calls = drawItems(view, lists.opaque, textures);
+    glEndQuery(GL_SAMPLES_PASSED);
+    // Again without writing anything and with every fragment passing: all it rasterises.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_ALWAYS);
+    glBeginQuery(GL_SAMPLES_PASSED, countQueries_[1]);
+    const int triangles = triangles_;
+    drawItems(view, lists.opaque, textures);
+    triangles_ = triangles;
+    glEndQuery(GL_SAMPLES_PASSED);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    GLuint passed = 0, all = 0;
+    glGetQueryObjectuiv(countQueries_[0], GL_QUERY_RESULT, &passed);
+    glGetQueryObjectuiv(countQueries_[1], GL_QUERY_RESULT, &all);
+    const double pixels = static_cast<double>(view.width) * view.height;
+    std::fprintf(stderr, "scene fragments per pixel: %.3f rasterised, %.3f passed depth (%d draws, %d triangles)\n",
+                 all / pixels, passed / pixels, calls, triangles_);
+    return calls;
 }
 
 void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes, SceneLists& out) {
@@ -77,7 +113,8 @@ void ScenePass::collect(Engine& engine, const FrameView& view, MeshCache& meshes
 
 void ScenePass::visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic) {
     const bool layerDrawn = o.layer() >= 0 && o.layer() < 32 && (view.cullingMask >> o.layer() & 1u);
-    if (StaticGeometry* part = o.get<StaticGeometry>(); part && !inStatic && part->isActiveAndEnabled()) {
+    // Inside a static part another one changes nothing: no need to look for it.
+    if (StaticGeometry* part = inStatic ? nullptr : o.get<StaticGeometry>(); part && part->isActiveAndEnabled()) {
         out.staticParts.push_back(part);
         inStatic = true;
     }
@@ -229,6 +266,7 @@ int ScenePass::drawOpaque(const FrameView& view, SceneLists& lists, TextureCache
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
+    if (countQueries_[0] && ++countedFrame_ % 60 == 0) return drawOpaqueCounted(view, lists, textures);
     return drawItems(view, lists.opaque, textures);
 }
 

@@ -70,6 +70,10 @@ struct SceneLists {
 
 class ScenePass {
 public:
+    ScenePass() = default;
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
     bool init(GraphicsApi api, std::string& error);
 
     // Walks the scene: renderers the camera sees go into the lists.
@@ -85,6 +89,7 @@ private:
     void visit(SceneObject& o, const FrameView& view, MeshCache& meshes, SceneLists& out, bool inStatic);
     int drawItems(const FrameView& view, const std::vector<DrawItem>& items, TextureCache& textures);
     void setFrameUniforms(const FrameView& view, GLuint shadowMap);
+    int drawOpaqueCounted(const FrameView& view, SceneLists& lists, TextureCache& textures);
 
     struct Locations {
         GLint model, viewProj, normalMat, shadowMat, color, emission, lit, sunDir, sunColor, skyAmbient, groundAmbient,
@@ -116,6 +121,8 @@ public:
 
 private:
     int triangles_ = 0;
+    GLuint countQueries_[2] = {0, 0};  // SK_COUNT_FRAGMENTS: samples passed, samples rasterised
+    int countedFrame_ = 0;
 };
 
 }  // namespace sk::gfx

@@ -155,8 +155,12 @@ def cabin(m, c):
     loft_z(m, [(z, section(yb, yt)) for z, yb, yt in stations], colour)
 
 
-def lamps(m, c, far=False):
+def lamps(m, c, far=False, very=False):
     h = c["length"] / 2
+    if very:  # the bumpers alone: lamps, grille and plates are under a pixel
+        m.box((-0.86, 0.22, h - 0.16), (0.86, 0.36, h + 0.05), "asphalt", skip=("-y",))
+        m.box((-0.86, 0.22, -h - 0.05), (0.86, 0.36, -h + 0.16), "asphalt", skip=("-y",))
+        return
     for x0, x1 in ((-0.78, -0.52), (0.52, 0.78)):
         m.box((x0, 0.5, h - 0.06), (x1, 0.6, h + 0.012), "white")          # head lamps
         m.box((x0 - 0.02, 0.52, -h - 0.012), (x1 + 0.02, 0.66, -h + 0.06), "red")  # tail lamps
@@ -181,9 +185,13 @@ def lamps(m, c, far=False):
         m.box((-0.2, ry + 0.09, -0.234), (0.2, ry + 0.16, -0.225), "tyre", skip=("+z",))
 
 
-def wheel(name, position, outward, far=False):
+def wheel(name, position, outward, far=False, very=False):
     m = kit.Mesh(name)
     x_out, x_in = outward * WHEEL_W / 2, -outward * WHEEL_W / 2
+    if very:  # six sides
+        x_cylinder(m, (0, 0, 0), WHEEL_R, min(x_out, x_in), max(x_out, x_in), 6, "tyre", caps=(False, False),
+                   phase=0)
+        return kit.Node(name, m, position)
     if far:  # eight sides and the rim
         x_cylinder(m, (0, 0, 0), WHEEL_R, min(x_out, x_in), max(x_out, x_in), 8, "tyre", caps=(False, False),
                    phase=0)
@@ -222,27 +230,30 @@ def light_bar(c):
 
 
 # From 60 m a car is 45 pixels long: its far version keeps the outline and
-# the colours, with square-ish corners, plain wheels and no trim.
-FAR_AT = 60
+# the colours, with square-ish corners, plain wheels and no trim; from 200 m
+# (13 pixels, a lamp under one) its lamps, grille and plates go and the
+# wheels have six sides.
+FAR_AT, FAR2_AT = 60, 200
 
 
 def build_one(key):
-    return lod.with_far(build_version(key), build_version(key, True), FAR_AT,
-                        shared=("HeadLights", "BackLights", "LightBar"))
+    shared = ("HeadLights", "BackLights", "LightBar")
+    return lod.with_far(lod.with_far(build_version(key), build_version(key, 1), FAR_AT, shared=shared),
+                        build_version(key, 2), FAR2_AT, shared=shared)
 
 
-def build_version(key, far=False):
+def build_version(key, far=0):
     c = CARS[key]
-    suffix = "Far" if far else ""
+    suffix = ("", "Far", "Far2")[far]
     body = kit.Mesh(c["name"] + "Body" + suffix)
-    hull(body, c, far)
+    hull(body, c, far > 0)
     cabin(body, c)
-    lamps(body, c, far)
+    lamps(body, c, far > 0, far > 1)
     wz = c["wheelbase"] / 2
     hx = HW + 0.015 - WHEEL_W / 2
     children = [kit.Node("Body", body)]
     for name, x, z in (("WheelFL", -hx, wz), ("WheelFR", hx, wz), ("WheelRL", -hx, -wz), ("WheelRR", hx, -wz)):
-        w = wheel(name, (x, WHEEL_R, z), -1 if x < 0 else 1, far)
+        w = wheel(name, (x, WHEEL_R, z), -1 if x < 0 else 1, far > 0, far > 1)
         w.meshes[0].name = c["name"] + name + suffix
         children.append(w)
     h = c["length"] / 2
