@@ -51,10 +51,11 @@ void expectPose(Chains& chains, const SceneObject& o) {
 TEST(PoseChain, KeptLevelsGiveTheTransformsPosesAsTheChainChanges) {
     sktest::TestWorld w;
     Engine& e = w.engine();
+    const char* const names[5] = {"L0", "L1", "L2", "L3", "L4"};
     SceneObject* levels[5];
     SceneObject* parent = nullptr;
     for (int i = 0; i < 5; ++i) {
-        levels[i] = &e.createObject("L" + std::to_string(i), parent);
+        levels[i] = &e.createObject(names[i], parent);
         Transform& t = levels[i]->transform();
         t.setLocalPosition(Vec3(1.5f * i, 2 - i, 0.25f * i));
         t.setLocalEulerAngles(Vec3(10.0f * i, 35 - 7.0f * i, 3.0f * i));
