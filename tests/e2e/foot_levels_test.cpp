@@ -97,7 +97,7 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
 // is in Level11, and it, the exit button and the driving controls all waiting
 // for the objective's OK. On foot, with the driving controls gone, the walker
 // has a pause button where the HUD's was: it pauses the level, the clock
-// stands still, and Resume brings both back.
+// stands still, and Resume brings both back; at the outcome screens it goes.
 TEST(FootLevelHud, TheDialAndTheExitButtonWaitForTheOkAndTheDialSitsWhereTheBusLevelsHaveIt) {
     sk::Rect busLevelDial;
     {
@@ -162,6 +162,13 @@ TEST(FootLevelHud, TheDialAndTheExitButtonWaitForTheOkAndTheDialSitsWhereTheBusL
         EXPECT_NE(L.e.find("Canvas/Hud/OnFoot/PauseButton"), nullptr) << "still on foot";
         EXPECT_NE(L.e.find("Canvas/Hud/OnFoot/JoyStick"), nullptr);
         EXPECT_EQ(L.e.find("Canvas/Hud/Accelerator"), nullptr);
+
+        if (level == 18) {  // out of time on foot: the walker's controls go with the rest
+            for (int s = 0; s < 90 && !L.e.find("Canvas/LevelFail"); ++s) L.e.runSeconds(1);
+            ASSERT_NE(L.e.find("Canvas/LevelFail"), nullptr);
+            EXPECT_EQ(L.e.find("Canvas/Hud/OnFoot/PauseButton"), nullptr);
+            EXPECT_EQ(L.e.find("Canvas/Hud/OnFoot/JoyStick"), nullptr);
+        }
     }
 }
 
