@@ -45,6 +45,13 @@ void ExitCarScript::setKinematicAll(bool on) {
         (*body)->setKinematic(on);
 }
 
+// The level's ending hides the game buttons, which the walker's controls are
+// not among (stepping out hides those): out of time on foot, they go with the
+// rest once the outcome screen is up.
+void ExitCarScript::everyFrame() {
+    if (GameplayScript::isGameComplete && joystick && joystick->activeSelf()) show(joystick, false);
+}
+
 void ExitCarScript::ExitCarClicked() {
     show(speedmeter, false);
     sk::log().info("Exit Car button Clicked");

@@ -63,7 +63,7 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
         won = L.e.find("Canvas/LevelComplete") != nullptr;
         if (L.e.find("HandOver/HandOverCamera")) {
             ++handOverShots;
-            if (L.e.find("Canvas/Hud/JoyStick")) ++joystickInShot;
+            if (L.e.find("Canvas/Hud/OnFoot/JoyStick")) ++joystickInShot;
         }
     }
     ASSERT_TRUE(won) << L.world.logText();
@@ -95,7 +95,9 @@ TEST_P(FootLevels, TheScriptedPlayerFinishesWithinTheClock) {
 
 // The on-foot levels' driving screen is the bus levels' one: the dial where it
 // is in Level11, and it, the exit button and the driving controls all waiting
-// for the objective's OK.
+// for the objective's OK. On foot, with the driving controls gone, the walker
+// has a pause button where the HUD's was: it pauses the level, the clock
+// stands still, and Resume brings both back; at the outcome screens it goes.
 TEST(FootLevelHud, TheDialAndTheExitButtonWaitForTheOkAndTheDialSitsWhereTheBusLevelsHaveIt) {
     sk::Rect busLevelDial;
     {
@@ -126,6 +128,47 @@ TEST(FootLevelHud, TheDialAndTheExitButtonWaitForTheOkAndTheDialSitsWhereTheBusL
         EXPECT_NEAR(r.min.y, busLevelDial.min.y, 0.5f);
         EXPECT_NEAR(r.max.x, busLevelDial.max.x, 0.5f);
         EXPECT_NEAR(r.max.y, busLevelDial.max.y, 0.5f);
+
+        const sk::Rect drivingPause = L.e.find("Canvas/Hud/PauseButton")->require<sk::UiRect>().screenRect();
+        EXPECT_EQ(L.e.find("Canvas/Hud/OnFoot/PauseButton"), nullptr) << "one pause button while driving";
+        L.e.runSeconds(3);  // the bus settles on its wheels
+        ASSERT_TRUE(p.press("Canvas/Hud/ExitButton"));
+        L.e.runFrames(2);
+        EXPECT_EQ(L.e.find("Canvas/Hud/PauseButton"), nullptr) << "gone with the driving controls";
+        sk::SceneObject* pause = L.e.find("Canvas/Hud/OnFoot/PauseButton");
+        ASSERT_NE(pause, nullptr) << "a pause button on foot";
+        const sk::Rect pr = pause->require<sk::UiRect>().screenRect();
+        EXPECT_NEAR(pr.min.x, drivingPause.min.x, 0.5f);
+        EXPECT_NEAR(pr.min.y, drivingPause.min.y, 0.5f);
+        EXPECT_NEAR(pr.max.x, drivingPause.max.x, 0.5f);
+        EXPECT_NEAR(pr.max.y, drivingPause.max.y, 0.5f);
+
+        const GameplayScript& g = *L.e.findOfType<GameplayScript>();
+        ASSERT_TRUE(p.press("Canvas/Hud/OnFoot/PauseButton"));
+        L.e.runFrames(1);
+        EXPECT_NE(L.e.find("Canvas/PausePanel"), nullptr);
+        const float clock = g.currentTime;
+        L.e.runSeconds(2);
+        EXPECT_EQ(g.currentTime, clock) << "the clock stands still while paused";
+        ads::ScriptedAds ads(ads::AdService::get());  // the pause button's interstitial ends first
+        for (int i = 0; i < 60 * 10 && ads.isShowing(); ++i) L.e.runFrames(1);
+        ASSERT_FALSE(ads.isShowing());
+        const sk::Vec3 bus = L.e.find("Cars/Bus2")->transform().position();
+        ASSERT_TRUE(p.press("Canvas/PausePanel/Resume"));
+        L.e.runSeconds(2);
+        EXPECT_EQ(L.e.find("Canvas/PausePanel"), nullptr);
+        EXPECT_NEAR(g.currentTime, clock - 2, 0.1f) << "and runs again after Resume";
+        EXPECT_LT(glm::length(L.e.find("Cars/Bus2")->transform().position() - bus), 0.05f) << "the parked bus stays put";
+        EXPECT_NE(L.e.find("Canvas/Hud/OnFoot/PauseButton"), nullptr) << "still on foot";
+        EXPECT_NE(L.e.find("Canvas/Hud/OnFoot/JoyStick"), nullptr);
+        EXPECT_EQ(L.e.find("Canvas/Hud/Accelerator"), nullptr);
+
+        if (level == 18) {  // out of time on foot: the walker's controls go with the rest
+            for (int s = 0; s < 90 && !L.e.find("Canvas/LevelFail"); ++s) L.e.runSeconds(1);
+            ASSERT_NE(L.e.find("Canvas/LevelFail"), nullptr);
+            EXPECT_EQ(L.e.find("Canvas/Hud/OnFoot/PauseButton"), nullptr);
+            EXPECT_EQ(L.e.find("Canvas/Hud/OnFoot/JoyStick"), nullptr);
+        }
     }
 }
 

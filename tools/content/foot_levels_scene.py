@@ -3,6 +3,7 @@ hotel's driver and valet) with their boarding triggers and follow cameras,
 the dancer, the traffic, the hotel bay, the valet's stand and hand-over, the
 final parking spot, and the controls and dialogs these levels add to the bus
 HUD. foot_levels.py puts them on the city with the bus levels' own pieces."""
+import copy
 import math
 
 import bus_levels_scene as S
@@ -12,7 +13,11 @@ import traffic_prefabs as T
 import ui_kit as kit
 
 HUD = "Canvas/Hud"
-JOYSTICK = HUD + "/JoyStick"
+# The walkers' controls, shown and hidden together by the scripts' joystick
+# fields: the joystick and a pause button of their own, since stepping out
+# hides the driving controls and the HUD's pause button with them.
+ON_FOOT = HUD + "/OnFoot"
+JOYSTICK = ON_FOOT + "/JoyStick"
 EXIT = HUD + "/ExitButton"
 ENTER = HUD + "/EnterButton"
 ENTER_VALET = HUD + "/EnterValetButton"
@@ -81,7 +86,7 @@ def walker(prefab, name, tag, enter_button, camera_depth=2):
                 {"name": "Boarding", "layer": T.BOARDING_LAYER, "transform": {"position": [0, 1, 0]},
                  "components": [{"type": "BoxCollider", "fields": {"isTrigger": True, "size": [2.5, 2, 2.5]}},
                                 {"type": "PlayerSitInCar", "fields": {"player": name, "enterCarButton": enter_button,
-                                                                      "joystick": JOYSTICK, "exitButton": EXIT}}]}]}
+                                                                      "joystick": ON_FOOT, "exitButton": EXIT}}]}]}
 
 
 def dancer():
@@ -97,10 +102,10 @@ def exit_car_script(player, animator, fake, dance_dialog, dance_sound="DanceSoun
     for n in range(1, 6):
         f["playerPos%d" % n] = "Cars/Bus%d/ExitPoint" % n
     f["player"] = player
-    f["joystick"] = JOYSTICK
+    f["joystick"] = ON_FOOT
     for n in range(1, 6):
         f["carKinematic%d" % n] = "Cars/Bus%d" % n
-    f.update({"exitCarButton": EXIT, "PlayerAnimator": animator, "FakePoliceMan": fake, "MyJoystick": JOYSTICK,
+    f.update({"exitCarButton": EXIT, "PlayerAnimator": animator, "FakePoliceMan": fake, "MyJoystick": ON_FOOT,
               "GPsound": "GPSound", "Dancesound": dance_sound, "DanceDialog": dance_dialog, "speedmeter": SPEEDOMETER})
     return {"name": "Missions", "components": [{"type": "ExitCarScript", "fields": f}]}
 
@@ -240,7 +245,7 @@ def valet_stand(mats, valet, facing):
                                "finalparkingpath": "Guides/ToFinal", "arrow": "ValetMeeting/Arrow",
                                "parkingcharacters": "HandOver", "parkingcamera": "HandOver/HandOverCamera",
                                "maincamerahandle": "Main Camera", "businessmankey": "HandOver/DriverKey",
-                               "valletboykey": "HandOver/ValetKey", "joystick": JOYSTICK}}],
+                               "valletboykey": "HandOver/ValetKey", "joystick": ON_FOOT}}],
             "children": [person_at("valet", "Waiting", (0, -1, 0), facing),
                          hover_arrow(mats, "Arrow", (0, 2.4, 0), active=False)]}
     # The two face each other a metre apart, side on to the camera, which
@@ -279,14 +284,15 @@ def final_spot(mats, stop):
 # ---- the HUD and dialogs ------------------------------------------------------------------------
 
 def joystick():
-    return {"name": "JoyStick", "active": False, "components": [ui.rect(0, 0, 230, ui.B + 150, 240, 240),
+    return {"name": "JoyStick", "components": [ui.rect(0, 0, 230, ui.B + 150, 240, 240),
             {"type": "Image", "fields": {"sprite": "ui/joystick_base", "color": [1, 1, 1, 0.85]}}, {"type": "Joystick"}],
             "children": [{"name": "Knob", "components": [ui.rect(0.5, 0.5, 0, 0, 100, 100),
                                                          {"type": "Image", "fields": {"sprite": "ui/joystick_knob", "raycastTarget": False}}]}]}
 
 
 def hud_buttons(stop_car=False, valet=False, enter_target="Policeman/Boarding"):
-    kids = [joystick()]
+    # fit_canvas adds the pause button, a copy of the HUD's own.
+    kids = [{"name": "OnFoot", "active": False, "components": [ui.rect(0, 0, 0, 0, 0, 0, True)], "children": [joystick()]}]
     ex = ui.icon_button("ExitButton", "exit", 1, 0.5, -ui.E - 56, 110, [ui.bind("Missions", "ExitCarScript", "ExitCarClicked")], size=104)
     kids.append(ex)
     en = ui.icon_button("EnterButton", "enter", 1, 0.5, -ui.E - 56, 110, [ui.bind(enter_target, "PlayerSitInCar", "EnterButtonClicked")], size=104)
@@ -329,6 +335,10 @@ def fit_canvas(canvas, extra_hud, dialogs):
             kid.pop("active", None)
             kid["components"][1]["enabled"] = False
             kid["children"] = []
+    pause = next(k for k in hud["children"] if k["name"] == "PauseButton")
+    for kid in extra_hud:
+        if kid["name"] == "OnFoot":
+            kid["children"].append(copy.deepcopy(pause))
     hud["children"] += extra_hud
     # Dialogs above the HUD, below the pause and outcome screens.
     canvas["children"][3:3] = dialogs

@@ -34,6 +34,7 @@ public:
     static constexpr float kCompleteWithoutDance = 2;
 
     static void describe(sk::TypeBuilder<ExitCarScript>& t);
+    void everyFrame() override;
 
     void ExitCarClicked();
     void CarKinematicFalse();

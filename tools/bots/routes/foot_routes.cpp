@@ -20,7 +20,7 @@ using sk::SceneObject;
 using sk::Vec2;
 using sk::Vec3;
 
-constexpr const char* kStick = "Canvas/Hud/JoyStick";
+constexpr const char* kStick = "Canvas/Hud/OnFoot/JoyStick";
 constexpr const char* kExit = "Canvas/Hud/ExitButton";
 constexpr const char* kStopCar = "Canvas/Hud/StopCarButton";
 constexpr const char* kEnterValet = "Canvas/Hud/EnterValetButton";
