@@ -11,7 +11,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/registry.h"
-#include "engine/scene_file.h"
 #include "test_world.h"
 #include "vehicle/dynamics/vehicle_controller.h"
 #include "vehicle/register.h"
@@ -39,15 +38,7 @@ public:
         road.length = 600;
         road.cell = 20;
         vehicletest::buildRoad(e, road);
-        const std::string text = R"({"scene": "Fleet", "objects": [{"prefab": "prefabs/bus)" + std::to_string(n) +
-                                 R"(.json", "name": "Bus", "transform": {"position": [0, 0.3, 0]}}]})";
-        std::vector<sk::SceneError> errors;
-        sk::SceneDocumentPtr doc = sk::parseSceneDocument(text, "fleet.json", e.config().contentDir, errors);
-        if (!doc || !sk::buildScene(e, *doc, errors)) {
-            for (const sk::SceneError& err : errors) ADD_FAILURE() << err.text();
-            return;
-        }
-        bus = e.find("Bus");
+        bus = vehicletest::placeGarageBus(e, n);
         vc = bus ? bus->get<VehicleController>() : nullptr;
         body = bus ? bus->get<sk::RigidBody>() : nullptr;
     }

@@ -43,6 +43,16 @@ void boxOf(R& r) {
     r.hi.setMax(r.to);
 }
 
+// A broadphase entry a wheel can stand on: a solid of another body (trigger
+// volumes are never ground), its proxy, or null.
+inline const Proxy* groundProxy(const btBroadphaseProxy* proxy, const Body* self, btCollisionObject*& object) {
+    if (proxy->m_collisionFilterGroup & (kGroupTriggerStatic | kGroupTriggerMoving)) return nullptr;
+    object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const Proxy* p = proxyOf(object);
+    if (!p || !p->body || p->kind == ProxyKind::Trigger || p->body == self) return nullptr;
+    return p;
+}
+
 struct Candidates final : public btBroadphaseAabbCallback {
     const Body* self = nullptr;
     btCollisionObject* found[kMaxCandidates];
@@ -50,11 +60,9 @@ struct Candidates final : public btBroadphaseAabbCallback {
     bool overflow = false;
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (proxy->m_collisionFilterGroup & (kGroupTriggerStatic | kGroupTriggerMoving)) return true;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        const Proxy* p = proxyOf(o);
-        if (!p || !p->body || p->kind == ProxyKind::Trigger || p->body == self) return true;
-        if (p->single && !inMask(*p->single, kDefaultRaycastLayers)) return true;
+        btCollisionObject* o = nullptr;
+        const Proxy* p = groundProxy(proxy, self, o);
+        if (!p || (p->single && !inMask(*p->single, kDefaultRaycastLayers))) return true;
         if (count == kMaxCandidates) {
             overflow = true;
             return false;
@@ -143,11 +151,9 @@ struct GroundQuery final : public btBroadphaseAabbCallback {
     bool overflow = false;
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (proxy->m_collisionFilterGroup & (kGroupTriggerStatic | kGroupTriggerMoving)) return true;
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        const Proxy* p = proxyOf(o);
-        if (!p || !p->body || p->kind == ProxyKind::Trigger || p->body == self) return true;
-        if (p->body->motion != Body::Motion::Static) return true;
+        btCollisionObject* o = nullptr;
+        const Proxy* p = groundProxy(proxy, self, o);
+        if (!p || p->body->motion != Body::Motion::Static) return true;
         if (count == WheelGround::kMaxFixed) {
             overflow = true;
             return false;

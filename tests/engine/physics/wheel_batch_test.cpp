@@ -37,6 +37,20 @@ SceneObject& mesh(Engine& e, const char* name, std::vector<Vec3> v, std::vector<
     return o;
 }
 
+// Six wheels under `car`, at kWheelX along it, alternating sides.
+std::vector<WheelCollider*> sixWheels(Engine& e, SceneObject& car) {
+    std::vector<WheelCollider*> wheels;
+    for (int i = 0; i < 6; ++i) {
+        SceneObject& w = e.createObject("wheel", &car);
+        w.transform().setLocalPosition({kWheelX[i], 0, i % 2 ? 0.7f : -0.7f});
+        auto& wc = w.add<WheelCollider>();
+        wc.setRadius(0.4f);
+        wc.setSuspensionDistance(0.5f);
+        wheels.push_back(&wc);
+    }
+    return wheels;
+}
+
 // Each wheel's hit against a single ray cast along its ray; the number of
 // wheels that stand on something.
 int expectHitsOfSingleRays(PhysicsWorld& world, const std::vector<WheelCollider*>& wheels, const RigidBody& rb,
@@ -66,15 +80,7 @@ TEST_P(WheelBatch, EveryWheelHitsWhatItsOwnRayHits) {
     car.transform().setRotation(quatFromEuler({0, 3, 0}));
     auto& rb = car.add<RigidBody>();
     rb.setKinematic(true);
-    std::vector<WheelCollider*> wheels;
-    for (int i = 0; i < 6; ++i) {
-        SceneObject& w = engine().createObject("wheel", &car);
-        w.transform().setLocalPosition({kWheelX[i], 0, i % 2 ? 0.7f : -0.7f});
-        auto& wc = w.add<WheelCollider>();
-        wc.setRadius(0.4f);
-        wc.setSuspensionDistance(0.5f);
-        wheels.push_back(&wc);
-    }
+    const std::vector<WheelCollider*> wheels = sixWheels(engine(), car);
     steps(2);
     EXPECT_EQ(expectHitsOfSingleRays(world(), wheels, rb, g.name), g.grounded);
 }
@@ -170,15 +176,7 @@ TEST_F(PhysicsTest, WheelsKeepSeeingWhatSingleRaysSeeAsTheGroundAroundThemChange
     car.transform().setPosition({0, 1, 0});
     auto& rb = car.add<RigidBody>();
     rb.setKinematic(true);
-    std::vector<WheelCollider*> wheels;
-    for (int i = 0; i < 6; ++i) {
-        SceneObject& w = engine().createObject("wheel", &car);
-        w.transform().setLocalPosition({kWheelX[i], 0, i % 2 ? 0.7f : -0.7f});
-        auto& wc = w.add<WheelCollider>();
-        wc.setRadius(0.4f);
-        wc.setSuspensionDistance(0.5f);
-        wheels.push_back(&wc);
-    }
+    const std::vector<WheelCollider*> wheels = sixWheels(engine(), car);
     auto driveTo = [&](Vec3 p) {
         car.transform().setPosition(p);
         steps(1);

@@ -1,7 +1,10 @@
 #include "bus_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
+#include "engine/scene_file.h"
 #include "vehicle/dynamics/register.h"
 
 namespace vehicletest {
@@ -111,6 +114,18 @@ BusWorld::BusWorld(const BusOptions& busOptions, const RoadOptions& roadOptions)
     world = &sk::physicsWorld(engine());
     road = &buildRoad(engine(), roadOptions);
     bus = buildBus(engine(), busOptions);
+}
+
+sk::SceneObject* placeGarageBus(sk::Engine& engine, int n) {
+    const std::string text = R"({"scene": "Fleet", "objects": [{"prefab": "prefabs/bus)" + std::to_string(n) +
+                             R"(.json", "name": "Bus", "transform": {"position": [0, 0.3, 0]}}]})";
+    std::vector<sk::SceneError> errors;
+    sk::SceneDocumentPtr doc = sk::parseSceneDocument(text, "fleet.json", engine.config().contentDir, errors);
+    if (!doc || !sk::buildScene(engine, *doc, errors)) {
+        for (const sk::SceneError& err : errors) ADD_FAILURE() << err.text();
+        return nullptr;
+    }
+    return engine.find("Bus");
 }
 
 }  // namespace vehicletest

@@ -62,6 +62,11 @@ sk::SceneObject& buildRoad(sk::Engine& engine, const RoadOptions& options = {});
 // wheels listed and the game's tuning applied.
 Bus buildBus(sk::Engine& engine, const BusOptions& options = {});
 
+// Garage bus n (1 to 5) from its prefab as object "Bus", its wheels 0.3 m
+// above the road's level; null, with the scene errors reported as test
+// failures, when the prefab does not build.
+sk::SceneObject* placeGarageBus(sk::Engine& engine, int n);
+
 // The game's bus tuning on a controller (wheels not touched).
 void applyBusTuning(VehicleController& vc);
 // Wheel entries for the six wheels of `bus`.

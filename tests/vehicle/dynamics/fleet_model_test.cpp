@@ -12,7 +12,6 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/physics_world.h"
 #include "engine/registry.h"
-#include "engine/scene_file.h"
 #include "engine/visual/lens_flare.h"
 #include "engine/visual/material.h"
 #include "engine/visual/mesh_renderer.h"
@@ -31,15 +30,7 @@ struct FleetWorld : sktest::TestWorld {
         sk::Engine& e = engine();
         sk::physicsWorld(e);
         vehicletest::buildRoad(e, vehicletest::RoadOptions{});
-        const std::string text = R"({"scene": "Fleet", "objects": [{"prefab": "prefabs/bus)" + std::to_string(n) +
-                                 R"(.json", "name": "Bus", "transform": {"position": [0, 0.3, 0]}}]})";
-        std::vector<sk::SceneError> errors;
-        sk::SceneDocumentPtr doc = sk::parseSceneDocument(text, "fleet.json", e.config().contentDir, errors);
-        if (!doc || !sk::buildScene(e, *doc, errors)) {
-            for (const sk::SceneError& err : errors) ADD_FAILURE() << err.text();
-            return;
-        }
-        bus = e.find("Bus");
+        bus = vehicletest::placeGarageBus(e, n);
         vc = bus ? bus->get<VehicleController>() : nullptr;
     }
     sk::SceneObject* part(const std::string& path) const { return bus->findChild(path); }
