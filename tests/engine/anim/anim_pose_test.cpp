@@ -20,6 +20,33 @@ double degreesBetween(const Quat& a, const Quat& b) {
     return 2 * std::atan2(s, std::fabs(double(r.w))) * 180 / 3.14159265358979323846;
 }
 
+// An animator on `root` playing one clip of one track on its child `part`:
+// the track's keys and interpolation as given.
+struct OneTrack {
+    const char* property;
+    Array<Array<float>> keys;
+    bool stepped = false;
+    bool loop = false;
+    float length = 0;  // 0: the last key's time
+};
+
+Animator& playOneTrack(SceneObject& root, const char* part, const OneTrack& t) {
+    auto& a = root.add<Animator>();
+    AnimClip clip;
+    clip.name = "clip";
+    clip.loop = t.loop;
+    clip.length = t.length;
+    AnimTrack track;
+    track.path = part;
+    track.property = t.property;
+    track.keys = t.keys;
+    if (t.stepped) track.interpolation = "stepped";
+    clip.tracks.push_back(track);
+    a.clips.push_back(clip);
+    a.build();
+    return a;
+}
+
 // The pose the keys describe at time t.
 Quat describedPose(const Array<Array<float>>& keys, float t, bool stepped) {
     size_t after = 0;
@@ -70,17 +97,7 @@ TEST(AnimatorRotation, PosesMatchTheKeysAtEveryTime) {
         Engine& e = w.engine();
         SceneObject& root = e.createObject("Dancer");
         SceneObject& part = e.createObject("Arm", &root);
-        auto& a = root.add<Animator>();
-        AnimClip clip;
-        clip.name = "move";
-        AnimTrack track;
-        track.path = "Arm";
-        track.property = "rotation";
-        track.keys = c.keys;
-        if (c.stepped) track.interpolation = "stepped";
-        clip.tracks.push_back(track);
-        a.clips.push_back(clip);
-        a.build();
+        Animator& a = playOneTrack(root, "Arm", {"rotation", c.keys, c.stepped});
         const float end = c.keys.back().at(0);
         double worst = 0;
         float worstAt = 0;
@@ -102,19 +119,8 @@ TEST(AnimatorRotation, AHeldPoseLeavesTheTransformAlone) {
     Engine& e = w.engine();
     SceneObject& root = e.createObject("Person");
     SceneObject& head = e.createObject("Head", &root);
-    auto& a = root.add<Animator>();
-    AnimClip clip;
-    clip.name = "idle";
-    clip.loop = true;
-    clip.length = 2;
-    AnimTrack track;
-    track.path = "Head";
-    track.property = "rotation";
     // Held for the first second, then a turn.
-    track.keys = {{0, 4, 18, 0}, {1, 4, 18, 0}, {2, 0, -30, 0}};
-    clip.tracks.push_back(track);
-    a.clips.push_back(clip);
-    a.build();
+    playOneTrack(root, "Head", {"rotation", {{0, 4, 18, 0}, {1, 4, 18, 0}, {2, 0, -30, 0}}, false, true, 2});
     e.frame(0.1f);
     const uint32_t v = head.transform().version();
     e.runFrames(8, 0.1f);
@@ -146,19 +152,7 @@ TEST(AnimatorRotation, AHeldValueMovedByTheGameIsPutBack) {
         Engine& e = w.engine();
         SceneObject& root = e.createObject("Root");
         SceneObject& part = e.createObject("Part", &root);
-        auto& a = root.add<Animator>();
-        AnimClip clip;
-        clip.name = "hold";
-        clip.loop = c.loop;
-        clip.length = 2;
-        AnimTrack track;
-        track.path = "Part";
-        track.property = c.property;
-        track.interpolation = c.stepped ? "stepped" : "linear";
-        track.keys = c.keys;
-        clip.tracks.push_back(track);
-        a.clips.push_back(clip);
-        a.build();
+        playOneTrack(root, "Part", {c.property, c.keys, c.stepped, c.loop, 2});
         Transform& t = part.transform();
         auto value = [&] {
             const std::string p = c.property;
